@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Services/IDevHttpService.h"
+#include "Ferolin.Kavendrel/Services/IDeviceDeployer.h"
+
+#include <memory>
+
+namespace Ferolin::Kavendrel::Services {
+
+// The service container of a running mode: the process-wide singletons, reached by
+// interface. Built once per mode; tests build one with fakes.
+class ServiceProvider {
+public:
+    ServiceProvider(std::shared_ptr<IDevHttpService> httpService, std::shared_ptr<IDeviceDeployer> deployer)
+        : m_httpService(std::move(httpService))
+        , m_deployer(std::move(deployer))
+    {
+    }
+
+    std::shared_ptr<IDevHttpService> GetDevHttpService() const { return m_httpService; }
+    std::shared_ptr<IDeviceDeployer> GetDeviceDeployer() const { return m_deployer; }
+
+private:
+    std::shared_ptr<IDevHttpService> m_httpService;
+    std::shared_ptr<IDeviceDeployer> m_deployer;
+};
+
+} // namespace Ferolin::Kavendrel::Services
