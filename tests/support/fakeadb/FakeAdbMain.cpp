@@ -592,8 +592,9 @@ int main(int argc, char** argv)
         QStringLiteral("start-server"), QStringLiteral("kill-server")};
     if (!early && command.isEmpty())
         early = Fail(QStringLiteral("adb: usage: no command"));
+    std::optional<Reply> unselected;
     if (!early && !hostCommands.contains(command))
-        early = bridge.Select(requested, serial);
+        unselected = bridge.Select(requested, serial);
     entry.insert(QStringLiteral("device"), serial);
 
     QList<QStringList> shellCommands;
@@ -609,8 +610,10 @@ int main(int argc, char** argv)
     Reply reply;
     if (early) {
         reply = *early;
-    } else if (auto failure = bridge.OnDemandFailure(args, serial)) {
+    } else if (auto failure = bridge.OnDemandFailure(args, serial.isEmpty() ? requested : serial)) {
         reply = *failure;
+    } else if (unselected) {
+        reply = *unselected;
     } else if (command == QLatin1String("devices")) {
         reply = bridge.Listing(operands.contains(QStringLiteral("-l")));
     } else if (command == QLatin1String("version")) {
