@@ -79,6 +79,15 @@ QString FirstLine(const QString& text)
     return {};
 }
 
+// "adb " in any letter case is the operator's habit, not part of the bridge's arguments.
+QString WithoutAdbPrefix(const QString& command)
+{
+    if (command.size() >= 4 && command.startsWith(QLatin1String("adb"), Qt::CaseInsensitive)
+        && command[3] == QLatin1Char(' '))
+        return command.mid(4);
+    return command;
+}
+
 QString FormatDuration(qint64 ms)
 {
     return QString::number(static_cast<double>(ms) / 1000.0) + QStringLiteral(" seconds");
@@ -257,12 +266,8 @@ AdbCommandResult AdbDeviceDeployer::Run(const Invocation& invocation)
 
 AdbCommandResult AdbDeviceDeployer::ExecuteAdbCommand(const QString& command)
 {
-    QString commandLine = command;
-    if (command.size() >= 4 && command.startsWith(QLatin1String("adb"), Qt::CaseInsensitive)
-        && command[3] == QLatin1Char(' '))
-        commandLine = command.mid(4);
     Invocation invocation;
-    invocation.CommandLine = commandLine;
+    invocation.CommandLine = WithoutAdbPrefix(command);
     return Run(invocation);
 }
 
@@ -503,14 +508,11 @@ bool AdbDeviceDeployer::ExecuteCommandsFromFile(const QString& serial, const QSt
     qsizetype counter = 0;
     for (const QString& command : std::as_const(commands)) {
         ++counter;
-        Console::WriteLine(QStringLiteral("Executing command (%1/%2): %3").arg(counter).arg(commands.size()).arg(command));
+        Console::WriteLine(QStringLiteral("Executing command (") + QString::number(counter) + QLatin1Char('/')
+            + QString::number(commands.size()) + QStringLiteral("): ") + command);
 
-        QString commandLine = command;
-        if (command.size() >= 4 && command.startsWith(QLatin1String("adb"), Qt::CaseInsensitive)
-            && command[3] == QLatin1Char(' '))
-            commandLine = command.mid(4);
         Invocation invocation;
-        invocation.CommandLine = commandLine;
+        invocation.CommandLine = WithoutAdbPrefix(command);
         invocation.DefaultSerial = serial;
         invocation.TimeoutMs = static_cast<int>(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max()));
         const AdbCommandResult result = Run(invocation);
