@@ -5,6 +5,7 @@
 #include "Ferolin.Kavendrel/Platform/WindowsCommandLine.h"
 #include "Ferolin.Kavendrel/Services/DeployException.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
+#include "Ferolin.Kavendrel/Utils/CultureFormat.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -454,7 +455,7 @@ void AdbDeviceDeployer::Deployed(const QString& mac, const QString& folder)
         return;
     const QString path = QDir(DeployFolder(folder)).filePath(GetMacFileName(mac));
     QSaveFile file(path);
-    const QByteArray content = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toUtf8();
+    const QByteArray content = Utils::GeneralDateTime(QDateTime::currentDateTime()).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw DeployException(QStringLiteral("Cannot write the marker '") + QDir::toNativeSeparators(path)
             + QStringLiteral("': ") + file.errorString());
