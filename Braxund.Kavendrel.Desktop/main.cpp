@@ -1,7 +1,6 @@
-#include <QCoreApplication>
+#include "Braxund.Kavendrel.Desktop/Program.h"
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    return Ferolin::Kavendrel::Desktop::Program::Main(argc, argv);
 }
