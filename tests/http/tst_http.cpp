@@ -4,6 +4,7 @@
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "tests/support/LoopbackBackend.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QTcpServer>
@@ -130,11 +131,6 @@ std::string catalogue(const QString& cdn, const std::string& contents)
     return "{\"verson\":\"1\",\"cdn\":\"" + cdn.toStdString() + "\",\"contents\":" + contents + "}";
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -420,8 +416,8 @@ private slots:
             targets << QString::fromStdString(r.Target);
         QCOMPARE(targets, (QStringList{"/zel/ZEL/deploy", "/cdn/Res/Ocean%20Trip/ic%20on.png", "/cdn/Res/Caf%C3%A9/b.png",
                               "/cdn/Res/Gone/g.png"}));
-        QCOMPARE(readFile(SettingData::LocalPath() + "/1_Ocean Trip_ic on.png"), QByteArray(bytes.data(), 8));
-        QCOMPARE(readFile(SettingData::LocalPath() + QString::fromUtf8("/2_Caf\xc3\xa9_b.png")), QByteArray("second"));
+        QCOMPARE(KavendrelTest::ReadFile(SettingData::LocalPath() + "/1_Ocean Trip_ic on.png"), QByteArray(bytes.data(), 8));
+        QCOMPARE(KavendrelTest::ReadFile(SettingData::LocalPath() + QString::fromUtf8("/2_Caf\xc3\xa9_b.png")), QByteArray("second"));
         QVERIFY(!QFileInfo::exists(SettingData::LocalPath() + "/3_Gone_g.png"));
         QCOMPARE(m_lines.size(), 1);
         QVERIFY2(m_lines[0].startsWith("Fetch image failed: " + cdn + "/Res/Gone/g.png; HttpStatus: "), qPrintable(m_lines[0]));
@@ -442,7 +438,7 @@ private slots:
         QCOMPARE(m_lines.size(), 2);
         QVERIFY(m_lines[0].startsWith("Fetch image failed: /Res/A/a.png; InvalidAddress: "));
         QVERIFY(SettingData::Instance().ContentList->empty());
-        QVERIFY(readFile(SettingData::FilePath()).contains("\"ContentList\": []"));
+        QVERIFY(KavendrelTest::ReadFile(SettingData::FilePath()).contains("\"ContentList\": []"));
         QCOMPARE(m_backend->Requests().size(), size_t(1));
     }
 
@@ -465,13 +461,13 @@ private slots:
         auto& s = SettingData::Instance();
         s.ContentList->push_back({9, "old", "old.png"});
         s.Save();
-        const QByteArray before = readFile(SettingData::FilePath());
+        const QByteArray before = KavendrelTest::ReadFile(SettingData::FilePath());
         m_backend->SetRoute("GET", "/zel/ZEL/deploy", Route{200, answer.toStdString()});
         m_backend->SetRoute("GET", "/Res/A/a.png", Route{200, "img"});
 
         QVERIFY(!WaitFor(m_service->UpdateContentAsync()));
         QCOMPARE(s.ContentList->size(), size_t(1));
-        QCOMPARE(readFile(SettingData::FilePath()), before);
+        QCOMPARE(KavendrelTest::ReadFile(SettingData::FilePath()), before);
         QCOMPARE(m_main->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
     }
 

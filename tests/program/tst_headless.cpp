@@ -2,6 +2,7 @@
 // working directory and HOME, against the fake bridge and the loopback back end.
 
 #include "tests/support/LoopbackBackend.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/fakeadb/FakeAdb.h"
 
 #include <QJsonArray>
@@ -29,13 +30,6 @@ QJsonObject headset(const QString& serial, const QString& mac, const QString& mo
     return d;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -51,7 +45,7 @@ class TestHeadless : public QObject {
 
     void useBackend(const QString& base)
     {
-        writeFile(settingsFile(), ("{\"DevFlag\":true,\"DevServer\":\"" + base + "/dev\"}").toUtf8());
+        QVERIFY(KavendrelTest::WriteFile(settingsFile(), ("{\"DevFlag\":true,\"DevServer\":\"" + base + "/dev\"}").toUtf8()));
     }
 
     void attach(const QJsonArray& devices) { m_adb->SetScenario(QJsonObject{{"devices", devices}}); }
@@ -114,7 +108,7 @@ private slots:
         m_backend = std::make_unique<LoopbackBackend>();
         m_backend->SetRoute("POST", "/dev/device", LoopbackBackend::Route{200, R"({"id":42,"key":"X42"})"});
         useBackend(m_backend->BaseUrl());
-        writeFile(m_work->path() + "/install/init.json", "{}");
+        QVERIFY(KavendrelTest::WriteFile(m_work->path() + "/install/init.json", "{}"));
     }
     void cleanup()
     {
@@ -143,7 +137,7 @@ private slots:
     {
         QFETCH(QByteArray, settings);
         if (!settings.isEmpty())
-            writeFile(settingsFile(), settings);
+            QVERIFY(KavendrelTest::WriteFile(settingsFile(), settings));
         attach({});
         const Run r = run({"--deploy", "--path=install", "--debug=true"});
         QCOMPARE(r.exitCode, 3);
@@ -208,9 +202,9 @@ private slots:
         QFETCH(QString, obb);
         QFETCH(QString, message);
         if (!brokenSettings.isEmpty())
-            writeFile(settingsFile(), brokenSettings.toUtf8());
+            QVERIFY(KavendrelTest::WriteFile(settingsFile(), brokenSettings.toUtf8()));
         if (!obb.isEmpty())
-            writeFile(m_work->path() + "/install/apk/" + obb, "obb");
+            QVERIFY(KavendrelTest::WriteFile(m_work->path() + "/install/apk/" + obb, "obb"));
         attach({headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha"), headset("SER2", "aa:bb:cc:dd:ee:02", "Beta")});
         const Run r = run({"--deploy", "--path=install", "--debug=true"});
         QCOMPARE(r.exitCode, 1);
@@ -222,7 +216,7 @@ private slots:
 
     void defaultFolderIsTheDataFolder()
     {
-        writeFile(m_home->path() + "/.Ferolin/init.json", "{}");
+        QVERIFY(KavendrelTest::WriteFile(m_home->path() + "/.Ferolin/init.json", "{}"));
         attach({headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha")});
         const Run r = run({"--deploy"});
         QCOMPARE(r.exitCode, 0);

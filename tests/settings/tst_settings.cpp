@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/AppJsonSerializerContext.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QtConcurrent>
@@ -10,21 +11,6 @@
 using namespace Ferolin::Kavendrel;
 using namespace Ferolin::Kavendrel::Models;
 using Ferolin::Message::Text;
-
-namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -58,9 +44,9 @@ private slots:
         QCOMPARE(s.DevFlag, true);
         QVERIFY(!QFileInfo::exists(SettingData::FilePath()));
         s.Save();
-        QCOMPARE(readFile(SettingData::FilePath()),
+        QCOMPARE(KavendrelTest::ReadFile(SettingData::FilePath()),
             QByteArray(AppJsonSerializerContext::Serialize(SettingData(), AppJsonSerializerContext::FileOptions()).c_str()));
-        QVERIFY(readFile(SettingData::FilePath()).endsWith("\"ContentList\": []\r\n}"));
+        QVERIFY(KavendrelTest::ReadFile(SettingData::FilePath()).endsWith("\"ContentList\": []\r\n}"));
     }
 
     void saveAndLoadRoundTrip()
@@ -105,7 +91,7 @@ private slots:
         auto& s = SettingData::Instance();
         s.DevServer = "http://before";
         s.ContentList->push_back({9, "old", "old.png"});
-        writeFile(SettingData::FilePath(), content);
+        QVERIFY(KavendrelTest::WriteFile(SettingData::FilePath(), content));
         s.Load();
         QCOMPARE(s.DevFlag, devFlag);
         QCOMPARE(QString::fromStdString(*s.DevServer), devServer);
@@ -131,7 +117,7 @@ private slots:
         auto& s = SettingData::Instance();
         s.DevServer = "http://kept";
         s.ContentList->push_back({9, "kept", "kept.png"});
-        writeFile(SettingData::FilePath(), content);
+        QVERIFY(KavendrelTest::WriteFile(SettingData::FilePath(), content));
         if (throws)
             QVERIFY_THROWS_EXCEPTION(std::exception, s.Load());
         else
@@ -142,9 +128,9 @@ private slots:
 
     void saveReplacesTheWholeFile()
     {
-        writeFile(SettingData::FilePath(), QByteArray(4096, 'x'));
+        QVERIFY(KavendrelTest::WriteFile(SettingData::FilePath(), QByteArray(4096, 'x')));
         SettingData::Instance().Save();
-        const QByteArray bytes = readFile(SettingData::FilePath());
+        const QByteArray bytes = KavendrelTest::ReadFile(SettingData::FilePath());
         QVERIFY(bytes.startsWith("{\r\n  \"DevFlag\""));
         QVERIFY(bytes.endsWith("}"));
         QVERIFY(!bytes.contains('x'));
@@ -156,7 +142,7 @@ private slots:
         const QByteArray first("\0\r\n\xff" "abc", 7);
         SettingData::SaveBytes("1_Ocean Trip_icon.png", QByteArray(100, 'z'));
         SettingData::SaveBytes("1_Ocean Trip_icon.png", first);
-        QCOMPARE(readFile(SettingData::LocalPath() + "/1_Ocean Trip_icon.png"), first);
+        QCOMPARE(KavendrelTest::ReadFile(SettingData::LocalPath() + "/1_Ocean Trip_icon.png"), first);
         QCOMPARE(SettingData::LoadBytes("1_Ocean Trip_icon.png"), std::optional<QByteArray>(first));
         QCOMPARE(SettingData::LoadBytes("missing.png"), std::optional<QByteArray>());
     }
