@@ -16,6 +16,7 @@ Item {
     Column {
         id: stack
 
+        objectName: "notificationStack"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 12
@@ -63,6 +64,7 @@ Item {
                     spacing: 4
 
                     Text {
+                        objectName: "notificationTitle"
                         width: parent.width
                         visible: card.title.length > 0
                         text: card.title
@@ -72,6 +74,7 @@ Item {
                     }
 
                     Text {
+                        objectName: "notificationMessage"
                         width: parent.width
                         text: card.message
                         color: Theme.DefaultForegroundBrush

@@ -15,6 +15,8 @@ void WindowNotificationManager::Show(const Notification& notification)
 {
     auto* expiry = new QTimer(this);
     expiry->setSingleShot(true);
+    // A coarse timer may fire 5 % early; the notification stays its full time.
+    expiry->setTimerType(Qt::PreciseTimer);
     // A timer is matched to its row at expiry time: rows move as older ones leave.
     connect(expiry, &QTimer::timeout, this, [this, expiry] {
         for (int row = 0; row < m_items.size(); ++row) {

@@ -101,8 +101,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.bottom: bottomListBox.top
         anchors.rightMargin: 1
-        height: Math.min(contentHeight, parent.height - bottomListBox.height)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: selector.topPages
