@@ -113,19 +113,16 @@ QQuickWindow* App::Window() const
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
 }
 
-// The one place where the windowed mode's real services are made.
-// TODO(lead): the back-end client and the deployer are built in parallel; until both are
-// on main the container holds none and every poll and command skips its call.
+// The one place where the windowed mode's real services are made: the back-end client
+// (DevHttpService) and the deployer built with it (AdbDeviceDeployer with the bridge path
+// and verbose output off), both singletons for the life of the program.
+// TODO(lead): both are being built in parallel; until they are created here the container
+// holds none and every poll and command of the pages skips its call.
 std::shared_ptr<Services::ServiceProvider> App::ConfigureServices()
 {
-#if __has_include("Ferolin.Kavendrel/Services/DevHttpService.h") \
-    && __has_include("Ferolin.Kavendrel/Services/AdbDeviceDeployer.h")
-    auto http = std::make_shared<Services::DevHttpService>();
-    auto deployer = std::make_shared<Services::AdbDeviceDeployer>(Platform::AdbPath(), http, false);
+    std::shared_ptr<Services::IDevHttpService> http;
+    std::shared_ptr<Services::IDeviceDeployer> deployer;
     return std::make_shared<Services::ServiceProvider>(http, deployer);
-#else
-    return std::make_shared<Services::ServiceProvider>(nullptr, nullptr);
-#endif
 }
 
 std::shared_ptr<Services::ServiceProvider> App::Services() { return g_services; }

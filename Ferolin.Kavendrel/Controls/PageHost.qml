@@ -9,7 +9,7 @@ Item {
 
     property Item content: null
     property int duration: Theme.EmphasizedMoveDuration
-    property list<real> easingCurve: Theme.EmphasizedMoveEasing
+    property var easingCurve: Theme.EmphasizedMoveEasing
     readonly property bool sliding: slide.running
 
     property Item current: null

@@ -3,6 +3,7 @@
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/ServerPageViewModel.h"
+#include "tests/support/TestHome.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
 #include <QDate>
@@ -101,6 +102,41 @@ private slots:
         QVERIFY(main->StatusMessage().contains(QString::number(QDate::currentDate().year())));
         QVERIFY(main->AlvieTime().isEmpty());
         QVERIFY(main->IsDrawerOpen());
+    }
+
+    void startPageFromTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("stored contents: Home")
+            << QByteArray(R"({"ContentList":[{"Item1":5,"Item2":"Ocean","Item3":"ocean.png"}]})") << 0 << "Copyright";
+        QTest::newRow("no contents: Settings") << QByteArray(R"({"ContentList":[]})") << 5 << "Copyright";
+        // A broken file never stops the start: the defaults stay and the status bar says why.
+        QTest::newRow("broken file") << QByteArray("{\"ContentList\": [") << 5 << "Failed to load setting.json: ";
+        QTest::newRow("wrong type") << QByteArray(R"({"DevFlag":null})") << 5 << "Failed to load setting.json: ";
+    }
+
+    void startPageFromTheSettingsFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, page);
+        QFETCH(QString, status);
+
+        KavendrelTest::TestHome home;
+        QFile settings(Models::SettingData::FilePath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(file);
+        settings.close();
+        QStringList lines;
+        Utils::Console::SetSink([&lines](const QString& line) { lines.append(line); });
+
+        KavendrelTest::ViewModelFixture fixture;
+        auto main = fixture.MakeMain();
+        Utils::Console::SetSink({});
+        QCOMPARE(main->ViewItemInfo(), main->ProductData()->Pages().at(page));
+        QVERIFY2(main->StatusMessage().startsWith(status), qPrintable(main->StatusMessage()));
+        QCOMPARE(lines.size(), status.startsWith(QLatin1String("Failed")) ? 1 : 0);
     }
 
     void statusMessage()

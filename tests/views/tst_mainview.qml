@@ -161,6 +161,18 @@ TestCase {
         verify(String(logo.source).endsWith("/stop.svg"))
     }
 
+    function test_scaleFactorScalesTheWholeView() {
+        const view = makeView(0)
+        const titleBar = findChild(view, "titleBar")
+        const pane = findChild(view, "pageSelector")
+        const statusBar = findChild(view, "statusBar")
+        view.viewModel.ScaleFactor = 2
+        compare(titleBar.mapToItem(view, 0, titleBar.height).y, 2 * titleBar.height)
+        compare(pane.mapToItem(view, pane.width, 0).x, 140)
+        // The view still fills the window: the bars end at its edges.
+        compare(statusBar.mapToItem(view, statusBar.width, statusBar.height), Qt.point(view.width, view.height))
+    }
+
     function test_statusBarShowsTheTexts() {
         const view = makeView(0)
         const vm = view.viewModel
