@@ -30,7 +30,6 @@ using Utils::Console;
 MainViewModel::MainViewModel(QObject* parent)
     : QObject(parent)
 {
-    m_statusMessage = QString(QLatin1String(""));
     // Published before the pages exist: their constructors may reach it already.
     g_instance = this;
 
@@ -55,6 +54,9 @@ MainViewModel::MainViewModel(QObject* parent)
 
 MainViewModel::~MainViewModel()
 {
+    // The views go before the pages they show.
+    qDeleteAll(m_pageViews);
+    m_pageViews.clear();
     if (g_instance == this)
         g_instance = nullptr;
 }

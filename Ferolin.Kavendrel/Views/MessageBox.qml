@@ -15,11 +15,14 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
+    width: Math.min(Math.max(320, implicitWidth), 480)
+    padding: 16
+    topPadding: 8
 
     Label {
+        width: parent.width
         text: box.request.message
         wrapMode: Text.Wrap
-        width: Math.min(implicitWidth, 420)
     }
 
     footer: RowLayout {
@@ -37,14 +40,17 @@ Dialog {
 
                 objectName: "messageBoxButton-" + modelData
                 text: modelData
-                Layout.bottomMargin: 12
-                Layout.rightMargin: 12
+                Layout.bottomMargin: 16
                 Layout.minimumWidth: 80
                 onClicked: {
                     box.request.answer(modelData)
                     box.close()
                 }
             }
+        }
+
+        Item {
+            Layout.preferredWidth: 8
         }
     }
 
