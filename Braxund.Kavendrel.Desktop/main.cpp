@@ -1,15 +1,13 @@
 #include "Ferolin.Kavendrel/App.h"
 
 #include <QCoreApplication>
-
-#include <cstring>
-#include <strings.h>
+#include <QString>
 
 // Placeholder until the command line arrives: any "--deploy" keeps the headless stub.
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (strcasecmp(argv[i], "--deploy") == 0) {
+        if (QString::fromLocal8Bit(argv[i]).compare(QLatin1String("--deploy"), Qt::CaseInsensitive) == 0) {
             QCoreApplication app(argc, argv);
             return 0;
         }
