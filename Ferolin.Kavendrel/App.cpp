@@ -1,5 +1,8 @@
 #include "Ferolin.Kavendrel/App.h"
 
+#include "Ferolin.Kavendrel/Platform/AdbPath.h"
+#include "Ferolin.Kavendrel/Services/AdbDeviceDeployer.h"
+#include "Ferolin.Kavendrel/Services/DevHttpService.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
@@ -113,15 +116,12 @@ QQuickWindow* App::Window() const
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
 }
 
-// The one place where the windowed mode's real services are made: the back-end client
-// (DevHttpService) and the deployer built with it (AdbDeviceDeployer with the bridge path
-// and verbose output off), both singletons for the life of the program.
-// TODO(lead): both are being built in parallel; until they are created here the container
-// holds none and every poll and command of the pages skips its call.
+// The windowed mode's two singletons: the back-end client and the deployer built with
+// that same client, verbose output off. Both live to the end of the program.
 std::shared_ptr<Services::ServiceProvider> App::ConfigureServices()
 {
-    std::shared_ptr<Services::IDevHttpService> http;
-    std::shared_ptr<Services::IDeviceDeployer> deployer;
+    auto http = std::make_shared<Services::DevHttpService>();
+    auto deployer = std::make_shared<Services::AdbDeviceDeployer>(Platform::AdbPath(), http, false);
     return std::make_shared<Services::ServiceProvider>(http, deployer);
 }
 

@@ -1,4 +1,7 @@
 #include "Ferolin.Kavendrel/Models/PageData.h"
+#include "Ferolin.Kavendrel/Platform/AdbPath.h"
+#include "Ferolin.Kavendrel/Services/AdbDeviceDeployer.h"
+#include "Ferolin.Kavendrel/Services/DevHttpService.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
@@ -32,6 +35,19 @@ class MainViewModelTest : public QObject {
 private slots:
     void init() { KavendrelTest::ViewModelFixture::SetContentCount(0); }
     void cleanup() { Styling::Theme::Instance()->SetIsDark(false); }
+
+    void containerHoldsOneBackEndClient()
+    {
+        const auto services = App::ConfigureServices();
+        const auto http = services->GetDevHttpService();
+        QVERIFY(dynamic_cast<Services::DevHttpService*>(http.get()));
+        QCOMPARE(services->GetDevHttpService(), http);
+        auto* deployer = dynamic_cast<Services::AdbDeviceDeployer*>(services->GetDeviceDeployer().get());
+        QVERIFY(deployer);
+        QCOMPARE(deployer->HttpService(), http);
+        QCOMPARE(deployer->Verbose(), false);
+        QCOMPARE(deployer->AdbPath(), Platform::AdbPath());
+    }
 
     void pagesInOrder_data()
     {
