@@ -1,9 +1,7 @@
 #include "Braxund.Kavendrel.Desktop/Program.h"
 
+#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
-#include "Ferolin.Kavendrel/Platform/AdbPath.h"
-#include "Ferolin.Kavendrel/Services/AdbDeviceDeployer.h"
-#include "Ferolin.Kavendrel/Services/DevHttpService.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
 
@@ -103,9 +101,7 @@ void Program::EnsureConsole(Platform::INativeHost& host)
 
 std::shared_ptr<Services::ServiceProvider> Program::BuildServiceProvider(bool verbose)
 {
-    auto http = std::make_shared<Services::DevHttpService>();
-    auto deployer = std::make_shared<Services::AdbDeviceDeployer>(Platform::AdbPath(), http, verbose);
-    return std::make_shared<Services::ServiceProvider>(http, deployer);
+    return Services::ServiceProvider::Build(verbose);
 }
 
 int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
@@ -153,11 +149,7 @@ int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
     return exitCode;
 }
 
-int Program::RunWindowed(int&, char**)
-{
-    // The windowed console arrives with the application start-up.
-    return 0;
-}
+int Program::RunWindowed(int& argc, char** argv) { return App::Run(argc, argv); }
 
 int Program::Main(int argc, char** argv) { return Main(argc, argv, Platform::SystemHost(), &RunWindowed); }
 

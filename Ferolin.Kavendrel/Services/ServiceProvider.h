@@ -20,6 +20,9 @@ public:
     std::shared_ptr<IDevHttpService> GetDevHttpService() const { return m_httpService; }
     std::shared_ptr<IDeviceDeployer> GetDeviceDeployer() const { return m_deployer; }
 
+    // The real back-end client and the deployer built with it, verbose as given.
+    static std::shared_ptr<ServiceProvider> Build(bool verbose);
+
 private:
     std::shared_ptr<IDevHttpService> m_httpService;
     std::shared_ptr<IDeviceDeployer> m_deployer;

@@ -1,15 +1,51 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/Controls/NotificationType.h"
+#include "Ferolin.Kavendrel/Models/PageData.h"
+#include "Ferolin.Kavendrel/Models/PageInfo.h"
+#include "Ferolin.Kavendrel/Services/IMessageService.h"
+#include "Ferolin.Kavendrel/Utils/Command.h"
+#include "Ferolin.Kavendrel/ViewModels/NavigationService.h"
+
+#include <QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace Ferolin::Kavendrel::Controls {
+class WindowNotificationManager;
+}
 
 namespace Ferolin::Kavendrel::ViewModels {
 
-// The root view model. Instance, StatusMessage and UpdatingFlag are reached from outside
-// the pages: the back-end client writes the status text unless UpdatingFlag is set.
+// The root view model of the window: the pages and their views, navigation, the title,
+// status-bar and drawer state, the message service and the server-alive poll.
+// Instance, StatusMessage and UpdatingFlag are reached from outside the pages: the
+// back-end client writes the status text unless UpdatingFlag is set.
 class MainViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes the one main view model")
     Q_PROPERTY(QString StatusMessage READ StatusMessage WRITE setStatusMessage NOTIFY StatusMessageChanged)
+    Q_PROPERTY(QString AlvieTime READ AlvieTime WRITE SetAlvieTime NOTIFY AlvieTimeChanged)
+    Q_PROPERTY(double ScaleFactor READ ScaleFactor WRITE SetScaleFactor NOTIFY ScaleFactorChanged)
+    Q_PROPERTY(bool IsDrawerOpen READ IsDrawerOpen WRITE SetIsDrawerOpen NOTIFY IsDrawerOpenChanged)
+    Q_PROPERTY(QString ViewTitle READ ViewTitle WRITE SetViewTitle NOTIFY ViewTitleChanged)
+    Q_PROPERTY(QString ViewSubTitle READ ViewSubTitle WRITE SetViewSubTitle NOTIFY ViewSubTitleChanged)
+    Q_PROPERTY(bool ViewHasCustomStatusBar READ ViewHasCustomStatusBar WRITE SetViewHasCustomStatusBar NOTIFY
+            ViewHasCustomStatusBarChanged)
+    Q_PROPERTY(QQuickItem* ViewElement READ ViewElement NOTIFY ViewElementChanged)
+    Q_PROPERTY(Ferolin::Kavendrel::Models::PageInfo* ViewItemInfo READ ViewItemInfo NOTIFY ViewItemInfoChanged)
+    Q_PROPERTY(bool ViewTransitionForward READ ViewTransitionForward NOTIFY ViewTransitionForwardChanged)
+    Q_PROPERTY(Ferolin::Kavendrel::Models::PageData* ProductData READ ProductData CONSTANT)
+    Q_PROPERTY(Ferolin::Kavendrel::Utils::Command* ToggleDrawerOpenCommand READ ToggleDrawerOpenCommand CONSTANT)
 
 public:
     explicit MainViewModel(QObject* parent = nullptr);
@@ -24,11 +60,84 @@ public:
 
     bool UpdatingFlag = false;
 
+    QString AlvieTime() const { return m_alvieTime; }
+    // A null text stores the current local date and time.
+    void SetAlvieTime(const QString& value);
+    double ScaleFactor() const { return m_scaleFactor; }
+    void SetScaleFactor(double value);
+    bool IsDrawerOpen() const { return m_isDrawerOpen; }
+    void SetIsDrawerOpen(bool value);
+    QString ViewTitle() const { return m_viewTitle; }
+    void SetViewTitle(const QString& value);
+    QString ViewSubTitle() const { return m_viewSubTitle; }
+    void SetViewSubTitle(const QString& value);
+    bool ViewHasCustomStatusBar() const { return m_viewHasCustomStatusBar; }
+    void SetViewHasCustomStatusBar(bool value);
+    QQuickItem* ViewElement() const { return m_viewElement; }
+    Models::PageInfo* ViewItemInfo() const { return m_viewItemInfo; }
+    bool ViewTransitionForward() const { return m_viewTransitionForward; }
+    Models::PageData* ProductData() const { return m_productData; }
+    Utils::Command* ToggleDrawerOpenCommand();
+
+    // The copyright line with the current year, read anew each time.
+    static QString Copyright();
+
+    // Shows the page as the current one. It does not check whether the page is current
+    // already: the page selector does that before it calls.
+    Q_INVOKABLE void NavigateViewToItemInfo(Ferolin::Kavendrel::Models::PageInfo* page);
+    void NavigateViewToItemInfo(Models::PageInfo* page, std::optional<bool> forward);
+    // The page's view with the page as its view model; nullptr for no page.
+    QQuickItem* BuildPage(Models::PageInfo* page);
+    const NavigationService& Navigation() const { return m_navigation; }
+
+    // None until the main view is attached to its window.
+    Services::IMessageService* MessageService() const { return m_messageService.get(); }
+    void SetMessageService(std::shared_ptr<Services::IMessageService> service);
+    // The main view hands over its window's notification manager.
+    Q_INVOKABLE void InstallNotifications(Ferolin::Kavendrel::Controls::WindowNotificationManager* manager);
+    // Sends through the message service of the main view model; dropped while there is none.
+    static void Notify(const QString& message, const QString& title = {},
+        std::optional<Controls::NotificationType> type = std::nullopt);
+
+    // One tick of the alive poll; the timer calls it every second. A tick does not wait
+    // for the previous one: the last query to complete decides what is shown.
+    void OnAliveTick();
+
 signals:
     void StatusMessageChanged();
+    void AlvieTimeChanged();
+    void ScaleFactorChanged();
+    void IsDrawerOpenChanged();
+    void ViewTitleChanged();
+    void ViewSubTitleChanged();
+    void ViewHasCustomStatusBarChanged();
+    void ViewElementChanged();
+    void ViewItemInfoChanged();
+    void ViewTransitionForwardChanged();
 
 private:
+    void CreatePages();
+    void CreatePageViews();
+    void LoadSettings();
+    QCoro::Task<> PollAliveAsync();
+
     QString m_statusMessage = QStringLiteral("Ready");
+    QString m_alvieTime;
+    double m_scaleFactor = 1.0;
+    bool m_isDrawerOpen = true;
+    QString m_viewTitle;
+    QString m_viewSubTitle;
+    bool m_viewHasCustomStatusBar = false;
+    QPointer<QQuickItem> m_viewElement;
+    QPointer<Models::PageInfo> m_viewItemInfo;
+    bool m_viewTransitionForward = true;
+    Models::PageData* m_productData = nullptr;
+    Utils::Command* m_toggleDrawerOpenCommand = nullptr;
+    std::shared_ptr<Services::IMessageService> m_messageService;
+    NavigationService m_navigation;
+    QHash<QString, QQuickItem*> m_pageViews;
+    // A child, so a test can find it by its name ("AlivePoll") and stop it.
+    QTimer m_alivePoll { this };
 };
 
 } // namespace Ferolin::Kavendrel::ViewModels

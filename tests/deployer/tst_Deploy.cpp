@@ -484,7 +484,7 @@ private slots:
         QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root));
 
         const QJsonObject files = fake.DeviceState(Serial).value("files").toObject();
-        for (const QString& remote : {"/sdcard/.Ferolin/init.json", "/sdcard/Android/obb/com.example.game/main 1.com.example.game.obb",
+        for (const char* remote : {"/sdcard/.Ferolin/init.json", "/sdcard/Android/obb/com.example.game/main 1.com.example.game.obb",
                  "/data/local/tmp/my game.apk", "/sdcard/.Ferolin/Contents/x y.xmpk", "/sdcard/maps/my map.zip",
                  "/sdcard/intro video.mp4", "/sdcard/.Ferolin/yoo/my bundle/a b.bundle"})
             QVERIFY2(files.contains(remote), qPrintable(remote));
@@ -585,7 +585,7 @@ private slots:
         FakeAdb fake;
         QJsonObject scenario = OneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}},
             {"installFailures", headset.value("installFailures")}});
-        for (const QString& key : {"failures", "shellExitCodes"}) {
+        for (const char* key : {"failures", "shellExitCodes"}) {
             if (headset.contains(key))
                 scenario.insert(key, headset.value(key));
         }

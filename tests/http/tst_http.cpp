@@ -170,6 +170,8 @@ private slots:
         m_backend = std::make_unique<LoopbackBackend>();
         pointSettingsAt(m_backend->BaseUrl());
         m_main = std::make_unique<MainViewModel>();
+        // The main view model starts with its copyright line; these tests start from "Ready".
+        m_main->setStatusMessage(QString());
         m_service = std::make_unique<DevHttpService>(kTimeoutMs);
         m_lines.clear();
         Utils::Console::SetSink([this](const QString& line) { m_lines << line; });
@@ -407,7 +409,7 @@ private slots:
         m_backend->SetRoute("GET", "/cdn/Res/Ocean Trip/ic on.png", Route{200, bytes, "image/png"});
         // After its headers, an image's body has no time limit.
         m_backend->SetRoute("GET", "/cdn/Res/Caf\xc3\xa9/b.png", Route{200, "second", "image/png", 0, 3, kTimeoutMs / 2});
-        m_backend->SetRoute("GET", "/cdn/Res/Gone/g.png", Route{404});
+        m_backend->SetRoute("GET", "/cdn/Res/Gone/g.png", Route{404, ""});
 
         QVERIFY(WaitFor(m_service->UpdateContentAsync()));
 

@@ -1,0 +1,128 @@
+#include "Ferolin.Kavendrel/App.h"
+
+#include "Ferolin.Kavendrel/Styling/Theme.h"
+#include "Ferolin.Kavendrel/Utils/Console.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/Views/PageViewFactory.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+// Generated with the QML module; referring to it keeps the module's types in the link.
+extern void qml_register_types_Ferolin_Kavendrel();
+
+namespace Ferolin::Kavendrel {
+namespace {
+std::shared_ptr<Services::ServiceProvider> g_services;
+Views::PageViewFactory* g_pageViews = nullptr;
+
+const char* const MainWindowUrl = "qrc:/Ferolin/Kavendrel/Views/MainWindow.qml";
+}
+
+using Styling::Theme;
+using ViewModels::MainViewModel;
+
+App::App() = default;
+
+App::~App()
+{
+    // The window goes first, then the views the main view model owns, then the engine
+    // that built them.
+    if (m_engine) {
+        for (QObject* root : m_engine->rootObjects())
+            delete root;
+    }
+    m_viewModel.reset();
+    if (g_pageViews == m_pageViews.get())
+        g_pageViews = nullptr;
+    m_pageViews.reset();
+    m_engine.reset();
+}
+
+int App::Run(int& argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    Initialize();
+    App app;
+    if (!app.Start())
+        return 1;
+    return QGuiApplication::exec();
+}
+
+QStringList App::FontFamilies()
+{
+    // Source Han Sans SC is shipped as Noto Sans CJK SC on Linux.
+    return { QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Source Han Sans SC"),
+        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Segoe UI"), QStringLiteral("Inter") };
+}
+
+void App::Initialize()
+{
+    volatile auto keepModule = &qml_register_types_Ferolin_Kavendrel;
+    (void)keepModule;
+
+    QGuiApplication::setApplicationName(QStringLiteral("Ferolin.Kavendrel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Ferolin/Kavendrel/Assets/logo.svg")));
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
+    // Inter is built in, so a computer without any of the other families still shows the
+    // interface in a known font.
+    for (const char* file : { ":/Ferolin/Kavendrel/Assets/Fonts/Inter-Regular.otf",
+             ":/Ferolin/Kavendrel/Assets/Fonts/Inter-SemiBold.otf" }) {
+        if (QFile::exists(QString::fromLatin1(file)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+    Theme* theme = Theme::Instance();
+    theme->SetFontFamilies(FontFamilies());
+    QGuiApplication::setFont(theme->DefaultFont());
+
+    // Whatever the operating system prefers, the window opens light.
+    theme->SetIsDark(false);
+}
+
+bool App::Start()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_pageViews = std::make_unique<Views::PageViewFactory>(m_engine.get());
+    SetPageViews(m_pageViews.get());
+
+    if (!g_services)
+        g_services = ConfigureServices();
+
+    m_viewModel = std::make_unique<MainViewModel>();
+
+    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_viewModel.get()) } });
+    m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
+    if (!Window()) {
+        Utils::Console::WriteLine(QStringLiteral("Failed to build the main window."));
+        return false;
+    }
+    return true;
+}
+
+QQuickWindow* App::Window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+// The windowed mode's two singletons: the back-end client and the deployer built with
+// that same client, verbose output off. Both live to the end of the program.
+std::shared_ptr<Services::ServiceProvider> App::ConfigureServices() { return Services::ServiceProvider::Build(false); }
+
+std::shared_ptr<Services::ServiceProvider> App::Services() { return g_services; }
+
+void App::SetServices(std::shared_ptr<Services::ServiceProvider> services) { g_services = std::move(services); }
+
+Views::PageViewFactory* App::PageViews() { return g_pageViews; }
+
+void App::SetPageViews(Views::PageViewFactory* factory) { g_pageViews = factory; }
+
+} // namespace Ferolin::Kavendrel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Controls/NotificationType.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace Ferolin::Kavendrel::Controls {
+
+// One in-window notification. An empty title shows the text alone.
+struct Notification {
+    QString Title;
+    QString Message;
+    NotificationType Type = NotificationType::Information;
+    std::chrono::milliseconds Expiration { 5000 };
+};
+
+} // namespace Ferolin::Kavendrel::Controls

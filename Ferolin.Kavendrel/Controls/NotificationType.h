@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Ferolin::Kavendrel::Controls {
+
+// How a notification looks: its accent and its default title.
+enum class NotificationType {
+    Information = 0,
+    Success = 1,
+    Warning = 2,
+    Error = 3,
+};
+
+} // namespace Ferolin::Kavendrel::Controls

@@ -1,0 +1,21 @@
+import QtQuick
+import Ferolin.Kavendrel
+
+// The Map page: the radar surface over the whole page.
+Item {
+    id: page
+
+    property MapPageViewModel viewModel
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 2
+
+        RadarControl {
+            objectName: "radar"
+            anchors.fill: parent
+            activeFocusOnTab: true
+            background: Theme.Container3BackgroundBrush
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Ferolin.Kavendrel
+
+// The Server page: one picture button that opens the maker's web page.
+Item {
+    id: page
+
+    property ServerPageViewModel viewModel
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 30
+
+        Button {
+            id: contactButton
+
+            objectName: "contactButton"
+            anchors.centerIn: parent
+            flat: true
+            enabled: page.viewModel ? page.viewModel.BuyCommand.canExecute : false
+            onClicked: page.viewModel.BuyCommand.execute()
+
+            contentItem: Column {
+                spacing: 8
+
+                DynamicImage {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 128
+                    height: 128
+                    lightSource: "qrc:/Ferolin/Kavendrel/Assets/Images/Icons/customer-behavior.svg"
+                }
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Contact Us"
+                    color: Theme.DefaultForegroundBrush
+                    font: contactButton.font
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#include "Ferolin.Kavendrel/Services/ServiceProvider.h"
+
+#include "Ferolin.Kavendrel/Platform/AdbPath.h"
+#include "Ferolin.Kavendrel/Services/AdbDeviceDeployer.h"
+#include "Ferolin.Kavendrel/Services/DevHttpService.h"
+
+namespace Ferolin::Kavendrel::Services {
+
+std::shared_ptr<ServiceProvider> ServiceProvider::Build(bool verbose)
+{
+    auto http = std::make_shared<DevHttpService>();
+    auto deployer = std::make_shared<AdbDeviceDeployer>(Platform::AdbPath(), http, verbose);
+    return std::make_shared<ServiceProvider>(http, deployer);
+}
+
+} // namespace Ferolin::Kavendrel::Services

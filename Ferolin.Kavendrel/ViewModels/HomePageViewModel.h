@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Models/PageInfo.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace Ferolin::Kavendrel::ViewModels {
+
+// The Home page: the team wizard. Its steps arrive with their own view.
+class HomePageViewModel : public Models::PageInfo {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Pages are made by the main view model")
+
+public:
+    explicit HomePageViewModel(QObject* parent = nullptr);
+};
+
+} // namespace Ferolin::Kavendrel::ViewModels

@@ -1,0 +1,18 @@
+import QtQuick
+import Ferolin.Kavendrel
+
+// The stand-in of a page that has no view yet.
+Item {
+    id: view
+
+    required property string title
+    property PageInfo viewModel
+
+    Text {
+        objectName: "notFoundText"
+        anchors.centerIn: parent
+        text: "Not Found: " + view.title
+        color: Theme.DefaultForegroundBrush
+        font.pixelSize: 16
+    }
+}

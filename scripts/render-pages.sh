@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Renders every page of the main window, light and dark, to PNG files in a real window
+# under Xvfb with the software renderer, so a person can look at them.
+#   scripts/render-pages.sh            writes build/pages/*.png
+#   scripts/render-pages.sh OUT_DIR    writes OUT_DIR/*.png
+# The pages show sample answers of a faked back end; the profile is a temporary one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/build/pages}")
+"$root/scripts/build.sh" -DKAVENDREL_BUILD_TESTS=ON
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$out"
+HOME="$home" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+  "$root/build/bench/ui/KavendrelPageRenderer" --out "$out"

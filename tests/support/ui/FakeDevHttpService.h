@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Services/IDevHttpService.h"
+#include "tests/support/ui/ScriptedCall.h"
+
+#include <QList>
+
+#include <utility>
+
+namespace KavendrelTest {
+
+// The back-end client as the view models see it, scripted call by call. Operations a
+// test does not script answer as a refusing server would.
+class FakeDevHttpService : public Ferolin::Kavendrel::Services::IDevHttpService {
+public:
+    ScriptedCall<std::optional<QString>> Alive;
+    ScriptedCall<std::optional<QStringList>> Online;
+    ScriptedCall<bool> Stop;
+    QList<std::pair<int, bool>> StopRequests;
+
+    QCoro::Task<bool> UpdateContentAsync() override { co_return false; }
+    QCoro::Task<std::optional<QString>> GetMapAliveAsync() override { return Alive.Take(); }
+    QCoro::Task<std::optional<QStringList>> ListAllOnlineDevicesAsync() override { return Online.Take(); }
+    QCoro::Task<bool> StopExperienceAsync(int deviceId, bool turnOff) override
+    {
+        StopRequests.append({ deviceId, turnOff });
+        return Stop.Take();
+    }
+    QCoro::Task<std::pair<int, std::optional<QStringList>>> CreateTeamAsync(Ferolin::Kavendrel::Models::Team) override
+    {
+        co_return std::pair<int, std::optional<QStringList>> { 0, std::nullopt };
+    }
+    QCoro::Task<bool> BindUserAsync(int, int, int) override { co_return false; }
+    QCoro::Task<bool> StartExperienceAsync(Ferolin::Message::Http::TeamStartExperienceRequestMessage) override
+    {
+        co_return false;
+    }
+    QCoro::Task<int> RegisterDeviceAsync(QString, QString, bool) override { co_return 0; }
+};
+
+} // namespace KavendrelTest

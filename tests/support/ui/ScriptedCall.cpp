@@ -1,0 +1,1 @@
+#include "tests/support/ui/ScriptedCall.h"

@@ -1,0 +1,140 @@
+#include "tests/views/ViewsFixture.h"
+
+#include "Ferolin.Kavendrel/App.h"
+#include "Ferolin.Kavendrel/Models/PageData.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
+#include "tests/support/ui/ViewModelFixture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace KavendrelTest {
+
+using Ferolin::Kavendrel::App;
+using Ferolin::Kavendrel::ViewModels::MainViewModel;
+using Ferolin::Kavendrel::ViewModels::StopPageViewModel;
+
+ViewsFixture::ViewsFixture(QQmlEngine* engine)
+    : m_engine(engine)
+    , m_pageViews(engine)
+{
+    App::SetPageViews(&m_pageViews);
+    App::SetServices(std::make_shared<Ferolin::Kavendrel::Services::ServiceProvider>(m_http, nullptr));
+}
+
+ViewsFixture::~ViewsFixture()
+{
+    ReleaseAll();
+    if (App::PageViews() == &m_pageViews)
+        App::SetPageViews(nullptr);
+}
+
+void ViewsFixture::ReleaseAll()
+{
+    // In the order the application ends: the window, then the views its main view
+    // model owns, each while the engine that built it is still there.
+    for (const QPointer<QObject>& view : std::as_const(m_views))
+        delete view.data();
+    m_views.clear();
+    for (const QPointer<QObject>& main : std::as_const(m_mains))
+        delete main.data();
+    m_mains.clear();
+}
+
+QObject* ViewsFixture::newMain(int contents)
+{
+    // The page views belong to this engine: they must go before it does, which is
+    // right after the test file's root.
+    if (!m_hooked) {
+        if (auto* view = qobject_cast<QQuickView*>(m_engine->parent()); view && view->rootObject()) {
+            connect(view->rootObject(), &QObject::destroyed, this, &ViewsFixture::ReleaseAll);
+            m_hooked = true;
+        }
+    }
+    ReleaseAll();
+    App::SetPageViews(&m_pageViews);
+    ViewModelFixture::SetContentCount(contents);
+    auto* main = new MainViewModel();
+    for (QTimer* timer : main->findChildren<QTimer*>())
+        timer->stop();
+    QQmlEngine::setObjectOwnership(main, QQmlEngine::CppOwnership);
+    m_mains.append(main);
+    return main;
+}
+
+QObject* ViewsFixture::newMainView(QQuickItem* parent, int contents)
+{
+    return Create(QStringLiteral("MainView.qml"), newMain(contents), parent);
+}
+
+QObject* ViewsFixture::newMainWindow(int contents)
+{
+    return Create(QStringLiteral("MainWindow.qml"), newMain(contents), nullptr);
+}
+
+QObject* ViewsFixture::Create(const QString& file, QObject* main, QQuickItem* parent)
+{
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Views/") + file));
+    QObject* view = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(main) } });
+    if (!view) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+    if (auto* item = qobject_cast<QQuickItem*>(view))
+        item->setParentItem(parent);
+    m_views.append(view);
+    return view;
+}
+
+int ViewsFixture::historyLength(QObject* main) const
+{
+    auto* vm = qobject_cast<MainViewModel*>(main);
+    return vm ? static_cast<int>(vm->Navigation().History().size()) : -1;
+}
+
+void ViewsFixture::answerOnline(const QStringList& entries)
+{
+    m_http->Online.AutoReply = std::optional<QStringList>(entries);
+}
+
+void ViewsFixture::tickStop(QObject* main)
+{
+    if (auto* vm = qobject_cast<MainViewModel*>(main))
+        qobject_cast<StopPageViewModel*>(vm->ProductData()->Pages().at(1))->OnOnlineTick();
+}
+
+void ViewsFixture::answerStop(bool stopped) { m_http->Stop.AutoReply = stopped; }
+
+QVariantList ViewsFixture::stopRequests() const
+{
+    QVariantList requests;
+    for (const auto& [id, shut] : m_http->StopRequests)
+        requests.append(QVariant(QVariantList { id, shut }));
+    return requests;
+}
+
+void ViewsFixture::notify(const QString& message, const QString& title, int type)
+{
+    std::optional<Ferolin::Kavendrel::Controls::NotificationType> kind;
+    if (type >= 0)
+        kind = static_cast<Ferolin::Kavendrel::Controls::NotificationType>(type);
+    MainViewModel::Notify(message, title, kind);
+}
+
+void ViewsFixture::countFrames(QObject* window)
+{
+    disconnect(m_frameConnection);
+    m_frames = 0;
+    if (auto* quickWindow = qobject_cast<QQuickWindow*>(window)) {
+        m_frameConnection = connect(quickWindow, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace KavendrelTest

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Views/PageViewFactory.h"
+#include "tests/support/ui/FakeDevHttpService.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace Ferolin::Kavendrel::ViewModels {
+class MainViewModel;
+}
+
+namespace KavendrelTest {
+
+// What a view test drives from QML ("Fixture" of the module KavendrelTest): main view
+// models built against the fake back end with page views from the test's own engine,
+// and the fake's answers. Each view model lives until the next one is made or the test
+// file releases them all; the file's root going is the last chance.
+class ViewsFixture : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ViewsFixture(QQmlEngine* engine);
+    ~ViewsFixture() override;
+
+    // A main view model as the application builds it, its timers stopped: the test
+    // ticks the polls itself. contents entries in the stored content list.
+    Q_INVOKABLE QObject* newMain(int contents);
+    // A main view (in parent) or a main window on a new main view model. Both go, the
+    // view first, when the next one is made or the test file ends.
+    Q_INVOKABLE QObject* newMainView(QQuickItem* parent, int contents);
+    Q_INVOKABLE QObject* newMainWindow(int contents);
+    Q_INVOKABLE int historyLength(QObject* main) const;
+
+    // Every later online query answers with this list.
+    Q_INVOKABLE void answerOnline(const QStringList& entries);
+    // One tick of the Stop page's online poll.
+    Q_INVOKABLE void tickStop(QObject* main);
+    // Every later stop request answers with this.
+    Q_INVOKABLE void answerStop(bool stopped);
+    // The stop requests so far, each [device id, shut down].
+    Q_INVOKABLE QVariantList stopRequests() const;
+
+    // Sends a notification through the main view model; a type below 0 is none.
+    Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
+
+    // Counts the frames a window draws, to see whether something keeps redrawing.
+    Q_INVOKABLE void countFrames(QObject* window);
+    Q_INVOKABLE int frames() const { return m_frames; }
+
+    // Deletes every view and main view model made so far. A test file calls it last
+    // (cleanupTestCase), while its engine still evaluates bindings normally.
+    Q_INVOKABLE void releaseAll() { ReleaseAll(); }
+
+private:
+    void ReleaseAll();
+
+    QQmlEngine* m_engine;
+    Ferolin::Kavendrel::Views::PageViewFactory m_pageViews;
+    std::shared_ptr<FakeDevHttpService> m_http = std::make_shared<FakeDevHttpService>();
+    QObject* Create(const QString& file, QObject* main, QQuickItem* parent);
+
+    QList<QPointer<QObject>> m_views;
+    QList<QPointer<QObject>> m_mains;
+    bool m_hooked = false;
+    int m_frames = 0;
+    QMetaObject::Connection m_frameConnection;
+};
+
+} // namespace KavendrelTest

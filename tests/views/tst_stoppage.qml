@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Ferolin.Kavendrel
+import KavendrelTest
+
+// The Stop page in the main window: the headset picker, the shut-down box and Stop with
+// its question.
+TestCase {
+    id: testCase
+
+    name: "StopPage"
+    when: windowShown
+
+    property var vm: null
+    property var window: null
+    property var page: null
+
+    function init() {
+        Theme.AnimationsEnabled = false
+        window = Fixture.newMainWindow(0)
+        verify(window)
+        vm = window.viewModel
+        waitForRendering(window.contentItem)
+        vm.NavigateViewToItemInfo(vm.ProductData.Pages[1])
+        page = vm.ViewElement
+        verify(page)
+    }
+
+    function cleanupTestCase() {
+        Fixture.releaseAll()
+    }
+
+    function cleanup() {
+        Theme.AnimationsEnabled = true
+    }
+
+    function poll(entries) {
+        Fixture.answerOnline(entries)
+        Fixture.tickStop(vm)
+        tryCompare(vm.ProductData.Pages[1], "DeviceStatusList", entries)
+    }
+
+    // Chooses the entry the way an operator does: focus the picker, move to the row.
+    function choose(picker, index) {
+        picker.forceActiveFocus()
+        while (picker.currentIndex < index)
+            keyClick(Qt.Key_Down)
+        while (picker.currentIndex > index)
+            keyClick(Qt.Key_Up)
+    }
+
+    function test_noHeadsetOnline() {
+        const picker = findChild(page, "devicePicker")
+        const stop = findChild(page, "stopButton")
+        poll([])
+        compare(picker.count, 0)
+        compare(picker.displayText, "Select one running device")
+        compare(stop.enabled, false)
+    }
+
+    function test_pickerFollowsTheChoiceAndTheList() {
+        const stopPage = vm.ProductData.Pages[1]
+        const picker = findChild(page, "devicePicker")
+        const stop = findChild(page, "stopButton")
+        poll(["X12,Ready", "X13,Initializing"])
+        compare(picker.count, 2)
+        compare(picker.displayText, "Select one running device")
+
+        choose(picker, 0)
+        compare(stopPage.DeviceID, "X12,Ready")
+        compare(picker.displayText, "X12,Ready")
+        compare(stop.enabled, true)
+
+        choose(picker, 1)
+        compare(stopPage.DeviceID, "X13,Initializing")
+        compare(stop.enabled, false)
+
+        choose(picker, 0)
+        // The chosen headset moves down the list: the picker follows it.
+        poll(["X14,Ready", "X12,Ready"])
+        compare(picker.currentIndex, 1)
+        compare(picker.displayText, "X12,Ready")
+        compare(stop.enabled, true)
+
+        // A list of the same length without it: nothing is shown as chosen.
+        poll(["X14,Ready", "X15,Ready"])
+        compare(stopPage.DeviceID, "")
+        compare(picker.currentIndex, -1)
+        compare(picker.displayText, "Select one running device")
+        compare(stop.enabled, false)
+    }
+
+    function test_stopAsksAndSendsTheChoice() {
+        const picker = findChild(page, "devicePicker")
+        const shut = findChild(page, "shutDownCheck")
+        const stop = findChild(page, "stopButton")
+        poll(["X12,Ready"])
+        choose(picker, 0)
+        mouseClick(shut)
+        compare(vm.ProductData.Pages[1].ShutFlag, true)
+        Fixture.answerStop(true)
+
+        mouseClick(stop)
+        const box = findChild(window.contentItem, "messageBox")
+        verify(box)
+        tryCompare(box, "opened", true)
+        compare(box.title, "Quest")
+        compare(Fixture.stopRequests(), [])
+
+        mouseClick(findChild(box.footer, "messageBoxButton-Yes"))
+        tryVerify(() => Fixture.stopRequests().length === 1)
+        compare(Fixture.stopRequests(), [[12, true]])
+        const notices = findChild(window.contentItem, "notificationStack")
+        tryVerify(() => findChild(notices, "notificationMessage") !== null)
+        compare(findChild(notices, "notificationMessage").text, "Stop:True")
+        compare(findChild(notices, "notificationTitle").text, "Device")
+    }
+
+    function test_answeringNoSendsNothing() {
+        poll(["X12,Ready"])
+        choose(findChild(page, "devicePicker"), 0)
+        mouseClick(findChild(page, "stopButton"))
+        const box = findChild(window.contentItem, "messageBox")
+        tryCompare(box, "opened", true)
+        mouseClick(findChild(box.footer, "messageBoxButton-No"))
+        tryVerify(() => findChild(window.contentItem, "messageBox") === null)
+        compare(Fixture.stopRequests(), [])
+    }
+}
