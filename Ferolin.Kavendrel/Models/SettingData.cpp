@@ -1,5 +1,7 @@
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 
+#include "Ferolin.Kavendrel/AppJsonSerializerContext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +32,70 @@ QString SettingData::FilePath()
     return local + QStringLiteral("/setting.json");
 }
 
-// Reading and writing "setting.json" arrive with the JSON contract.
-void SettingData::Load() {}
-void SettingData::Save() const {}
+namespace {
+
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+// Writes through a temporary file that replaces the target only once it is complete, so a
+// crash or a full disk never leaves half a file behind.
+void writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size())
+        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+    if (!file.commit())
+        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+}
+
+QString contentFile(const QString& name)
+{
+    if (!SettingData::IsPlainFileName(name))
+        fail(QStringLiteral("'%1' is not a plain file name of the content folder.").arg(name));
+    return SettingData::LocalPath() + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+void SettingData::Load()
+{
+    const QString path = FilePath();
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+
+    const auto parsed = AppJsonSerializerContext::Deserialize<SettingData>(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        AppJsonSerializerContext::RegistryDefaults());
+    if (!parsed)
+        return; // the JSON null: as good as no file
+
+    DevFlag = parsed->DevFlag;
+    DevServer = parsed->DevServer;
+    ZelServer = parsed->ZelServer;
+    UserServer = parsed->UserServer;
+    ScanServer = parsed->ScanServer;
+    // The instance keeps its own list; a null list in the file reads as an empty one.
+    if (!ContentList)
+        ContentList.emplace();
+    ContentList->clear();
+    if (parsed->ContentList)
+        ContentList->insert(ContentList->end(), parsed->ContentList->begin(), parsed->ContentList->end());
+}
+
+void SettingData::Save() const
+{
+    const std::string text = AppJsonSerializerContext::Serialize(*this, AppJsonSerializerContext::FileOptions());
+    writeAtomically(FilePath(), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 bool SettingData::IsPlainFileName(const QString& name)
 {
@@ -46,7 +109,22 @@ bool SettingData::IsPlainFileName(const QString& name)
     return true;
 }
 
-void SettingData::SaveBytes(const QString&, const QByteArray&) {}
-std::optional<QByteArray> SettingData::LoadBytes(const QString&) { return std::nullopt; }
+void SettingData::SaveBytes(const QString& name, const QByteArray& bytes)
+{
+    writeAtomically(contentFile(name), bytes);
+}
+
+std::optional<QByteArray> SettingData::LoadBytes(const QString& name)
+{
+    QFile file(contentFile(name));
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read '%1': %2").arg(file.fileName(), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read '%1': %2").arg(file.fileName(), file.errorString()));
+    return bytes;
+}
 
 } // namespace Ferolin::Kavendrel::Models
