@@ -191,6 +191,23 @@ private slots:
                      .arg(kAndroid));
     }
 
+    void oneNamespaceInScope()
+    {
+        // The converter keeps one namespace slot: a second declaration replaces the first, and
+        // any end of a namespace empties the slot.
+        const QByteArray document = XmlDocumentChunk({Pool(), StartNamespace(0, 1), StartNamespace(10, 9),
+                                                      StartElement(kNone, 2, {{1, 3, 0x12, 1}, {9, 6, 0x12, 0}}),
+                                                      EndNamespace(10, 9),
+                                                      StartElement(9, 4), EndElement(9, 4),
+                                                      EndElement(kNone, 2), EndNamespace(0, 1)});
+        const XmlElement root = *BinaryXmlConvert::ToXmlDocument(document).DocumentElement();
+        QCOMPARE(root.Attributes().at(0).Name(), QStringLiteral("label"));
+        QCOMPARE(root.Attributes().at(0).NamespaceURI, kAndroid);
+        QCOMPARE(root.Attributes().at(1).Name(), QStringLiteral("item:package"));
+        QCOMPARE(root.ChildElements().at(0).Name(), QStringLiteral("application"));
+        QCOMPARE(root.ChildElements().at(0).NamespaceURI(), QStringLiteral("urn:other"));
+    }
+
     void textDoesNotReachTheDocument()
     {
         const XmlDocument document = BinaryXmlConvert::ToXmlDocument(
