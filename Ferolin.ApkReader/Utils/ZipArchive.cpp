@@ -157,6 +157,10 @@ ZipArchive ZipArchive::OpenFile(const QString& path)
 #else
     const QByteArray name = QFile::encodeName(path);
 #endif
+    // libzip takes an empty file for an empty archive; a real one holds at least its end record.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        throw ZipException(QStringLiteral("The archive '%1' cannot be opened: the file is empty.").arg(path));
     int code = 0;
     zip_t* archive = zip_open(name.constData(), ZIP_RDONLY, &code);
     if (!archive)
@@ -168,13 +172,13 @@ ZipArchive ZipArchive::OpenFile(const QString& path)
 
 ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
 {
+    if (data.isEmpty())
+        throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
     auto impl = std::make_unique<Impl>();
     impl->data = data;
     zip_error_t error;
     zip_error_init(&error);
-    // An empty buffer source needs a valid pointer.
-    static const char empty = 0;
-    zip_source_t* source = zip_source_buffer_create(impl->data.isEmpty() ? &empty : impl->data.constData(),
+    zip_source_t* source = zip_source_buffer_create(impl->data.constData(),
                                                     zip_uint64_t(impl->data.size()), 0, &error);
     if (!source) {
         const QString text = ErrorText(&error);
@@ -194,6 +198,8 @@ ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
 
 ZipArchive ZipArchive::OpenDevice(QIODevice& device)
 {
+    if (device.size() == 0)
+        throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
     auto impl = std::make_unique<Impl>();
     impl->device = std::make_unique<DeviceSource>();
     impl->device->device = &device;
