@@ -250,6 +250,8 @@ private slots:
             << "The compiled XML holds a second document.";
         QTest::newRow("element name index out of range")
             << Document({StartElement(kNone, 6), EndElement(kNone, 6)}, {}, pool) << "index >= 6";
+        QTest::newRow("element before any string pool")
+            << XmlDocumentChunk({StartElement(kNone, 0), EndElement(kNone, 0)}) << "index >= 0";
         QByteArray attributes = Document({StartElement(kNone, 3, {{kNone, 3, 0x10, 1}})}, {}, pool);
         const qsizetype count = attributes.indexOf(QByteArray::fromHex("1400140001000000")) + 4;
         Patch32(attributes, count, 0x0000FFFF);
