@@ -198,6 +198,8 @@ ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
 
 ZipArchive ZipArchive::OpenDevice(QIODevice& device)
 {
+    if (!device.isOpen() || !device.isReadable() || device.isSequential())
+        throw ZipException(QStringLiteral("The archive cannot be opened: the device is not open for reading or cannot seek."));
     if (device.size() == 0)
         throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
     auto impl = std::make_unique<Impl>();

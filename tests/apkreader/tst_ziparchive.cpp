@@ -88,6 +88,10 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(ZipException, archive.Read(QStringLiteral("missing")));
             QVERIFY_THROWS_EXCEPTION(ZipException, archive.EntryName(4));
         }
+        QBuffer closed;
+        closed.setData(bytes);
+        QVERIFY_THROWS_EXCEPTION(ZipException, ZipArchive::OpenDevice(closed));
+        QVERIFY_THROWS_EXCEPTION(ZipException, ZipArchive::OpenFile(dir.filePath(QStringLiteral("missing.zip"))));
     }
 
     void brokenArchivesFail_data()
