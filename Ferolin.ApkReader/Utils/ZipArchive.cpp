@@ -1,0 +1,414 @@
+#include "Ferolin.ApkReader/Utils/ZipArchive.h"
+
+#include "Ferolin.ApkReader/Utils/Crc32.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <zip.h>
+
+namespace Ferolin::ApkReader::Utils {
+
+namespace {
+
+QString ErrorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString ErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = ErrorText(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// Reads a QIODevice for libzip.
+struct DeviceSource {
+    QIODevice* device = nullptr;
+    zip_error_t error;
+
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<DeviceSource*>(state);
+        QIODevice* device = self->device;
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            if (!device->isOpen() || !device->isReadable() || device->isSequential()) {
+                zip_error_set(&self->error, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            return device->seek(0) ? 0 : (zip_error_set(&self->error, ZIP_ER_SEEK, 0), -1);
+        case ZIP_SOURCE_READ: {
+            const qint64 n = device->read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
+            if (n < 0) {
+                zip_error_set(&self->error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            if (length < sizeof(*st)) {
+                zip_error_set(&self->error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            zip_stat_init(st);
+            st->size = zip_uint64_t(device->size());
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t offset = zip_source_seek_compute_offset(zip_uint64_t(device->pos()),
+                                                                      zip_uint64_t(device->size()), data, length,
+                                                                      &self->error);
+            if (offset < 0)
+                return -1;
+            if (!device->seek(offset)) {
+                zip_error_set(&self->error, ZIP_ER_SEEK, 0);
+                return -1;
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return device->pos();
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
+
+} // namespace
+
+struct ZipArchive::Impl {
+    zip_t* archive = nullptr;
+    QByteArray data; // the bytes a buffer source reads, kept alive
+    std::unique_ptr<DeviceSource> device;
+
+    ~Impl()
+    {
+        if (archive)
+            zip_discard(archive);
+        if (device)
+            zip_error_fini(&device->error);
+    }
+
+    zip_stat_t Stat(qint64 index) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS, &st) != 0)
+            throw ZipException(QStringLiteral("The archive has no entry %1.").arg(index));
+        return st;
+    }
+
+    FilePtr OpenEntry(qint64 index, const zip_stat_t& st, qint64 maxSize) const
+    {
+        const QString name = QString::fromUtf8(st.name);
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            throw ZipException(QStringLiteral("The archive entry '%1' is encrypted.").arg(name));
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(maxSize))
+            throw ZipException(QStringLiteral("The archive entry '%1' is %2 bytes long, more than the limit of %3 bytes.")
+                                   .arg(name)
+                                   .arg(st.size)
+                                   .arg(maxSize));
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!file)
+            throw ZipException(QStringLiteral("The archive entry '%1' cannot be opened: %2")
+                                   .arg(name, QString::fromUtf8(zip_strerror(archive))));
+        return FilePtr(file);
+    }
+};
+
+ZipArchive::ZipArchive(std::unique_ptr<Impl> impl)
+    : d(std::move(impl))
+{
+}
+
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept = default;
+ZipArchive::~ZipArchive() = default;
+
+ZipArchive ZipArchive::OpenFile(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const QByteArray name = path.toUtf8(); // libzip takes UTF-8 names on Windows
+#else
+    const QByteArray name = QFile::encodeName(path);
+#endif
+    // libzip takes an empty file for an empty archive; a real one holds at least its end record.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        throw ZipException(QStringLiteral("The archive '%1' cannot be opened: the file is empty.").arg(path));
+    int code = 0;
+    zip_t* archive = zip_open(name.constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        throw ZipException(QStringLiteral("The archive '%1' cannot be opened: %2").arg(path, ErrorText(code)));
+    auto impl = std::make_unique<Impl>();
+    impl->archive = archive;
+    return ZipArchive(std::move(impl));
+}
+
+ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
+{
+    if (data.isEmpty())
+        throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
+    auto impl = std::make_unique<Impl>();
+    impl->data = data;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(impl->data.constData(),
+                                                    zip_uint64_t(impl->data.size()), 0, &error);
+    if (!source) {
+        const QString text = ErrorText(&error);
+        zip_error_fini(&error);
+        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+    }
+    impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!impl->archive) {
+        zip_source_free(source);
+        const QString text = ErrorText(&error);
+        zip_error_fini(&error);
+        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+    }
+    zip_error_fini(&error);
+    return ZipArchive(std::move(impl));
+}
+
+ZipArchive ZipArchive::OpenDevice(QIODevice& device)
+{
+    if (!device.isOpen() || !device.isReadable() || device.isSequential())
+        throw ZipException(QStringLiteral("The archive cannot be opened: the device is not open for reading or cannot seek."));
+    if (device.size() == 0)
+        throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
+    auto impl = std::make_unique<Impl>();
+    impl->device = std::make_unique<DeviceSource>();
+    impl->device->device = &device;
+    zip_error_init(&impl->device->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&DeviceSource::Callback, impl->device.get(), &error);
+    if (!source) {
+        const QString text = ErrorText(&error);
+        zip_error_fini(&error);
+        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+    }
+    impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!impl->archive) {
+        zip_source_free(source);
+        const QString text = ErrorText(&error);
+        zip_error_fini(&error);
+        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+    }
+    zip_error_fini(&error);
+    return ZipArchive(std::move(impl));
+}
+
+qint64 ZipArchive::EntryCount() const
+{
+    return zip_get_num_entries(d->archive, 0);
+}
+
+QString ZipArchive::EntryName(qint64 index) const
+{
+    const char* name = index < 0 ? nullptr : zip_get_name(d->archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    if (!name)
+        throw ZipException(QStringLiteral("The archive has no entry %1.").arg(index));
+    return QString::fromUtf8(name);
+}
+
+ZipEntry ZipArchive::Entry(qint64 index) const
+{
+    const zip_stat_t st = d->Stat(index);
+    ZipEntry entry;
+    entry.Name = QString::fromUtf8(st.name);
+    entry.Size = qint64(st.size);
+    entry.CompressedSize = qint64(st.comp_size);
+    entry.Crc = st.crc;
+    entry.Stored = st.comp_method == ZIP_CM_STORE;
+    return entry;
+}
+
+QList<ZipEntry> ZipArchive::Entries() const
+{
+    QList<ZipEntry> entries;
+    const qint64 count = EntryCount();
+    entries.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        entries.append(Entry(i));
+    return entries;
+}
+
+std::optional<qint64> ZipArchive::IndexOf(const QString& name) const
+{
+    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        return std::nullopt;
+    return qint64(index);
+}
+
+QByteArray ZipArchive::Read(qint64 index, qint64 maxSize)
+{
+    const zip_stat_t st = d->Stat(index);
+    const QString name = QString::fromUtf8(st.name);
+    const auto unreadable = [&](const QString& why) {
+        return ZipException(QStringLiteral("The archive entry '%1' cannot be read: %2").arg(name, why));
+    };
+    // A stored entry (a resource table of tens of megabytes, often) is read in two parts,
+    // which libzip passes through without its own CRC, and checked here several times faster.
+    const bool stored = st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE)
+        && st.size >= 2;
+    if (stored && st.comp_size != st.size)
+        throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its stored size does not match its size.").arg(name));
+    FilePtr file = d->OpenEntry(index, st, maxSize); // checks encryption and the size limit
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+
+    if (stored) {
+        file.reset();
+        const auto readPart = [&](qint64 start, qint64 length) {
+            zip_source_t* part = zip_source_zip(d->archive, d->archive, zip_uint64_t(index), 0, zip_uint64_t(start), length);
+            if (!part)
+                throw unreadable(QString::fromUtf8(zip_strerror(d->archive)));
+            const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owner(part, [](zip_source_t* s) {
+                zip_source_close(s);
+                zip_source_free(s);
+            });
+            if (zip_source_open(part) < 0)
+                throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part))));
+            qint64 done = 0;
+            while (done < length) {
+                const zip_int64_t n = zip_source_read(part, bytes.data() + start + done, zip_uint64_t(length - done));
+                if (n < 0)
+                    throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part))));
+                if (n == 0)
+                    throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
+                done += n;
+            }
+        };
+        readPart(0, bytes.size() - 1);
+        readPart(bytes.size() - 1, 1);
+        if (Crc32::Compute(bytes) != st.crc)
+            throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its CRC does not match.").arg(name));
+        return bytes;
+    }
+
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const zip_int64_t n = zip_fread(file.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
+        if (n < 0)
+            throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
+        if (n == 0)
+            throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
+        done += n;
+    }
+    // Reading on to the end is what makes libzip compare the CRC.
+    char extra;
+    const zip_int64_t n = zip_fread(file.get(), &extra, 1);
+    if (n < 0)
+        throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
+    if (n > 0)
+        throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
+    return bytes;
+}
+
+QByteArray ZipArchive::Read(const QString& name, qint64 maxSize)
+{
+    const auto index = IndexOf(name);
+    if (!index)
+        throw ZipException(QStringLiteral("The archive has no entry '%1'.").arg(name));
+    return Read(*index, maxSize);
+}
+
+void ZipArchive::CheckEntryName(const QString& name)
+{
+    const auto refuse = [&](const char* why) {
+        throw ZipException(QStringLiteral("The archive entry '%1' would be written outside the target folder (%2).")
+                               .arg(name, QLatin1String(why)));
+    };
+    if (name.isEmpty())
+        refuse("empty name");
+    if (name.contains(QLatin1Char('\\')))
+        refuse("backslash");
+    if (name.contains(QLatin1Char(':')))
+        refuse("drive letter or colon");
+    if (name.startsWith(QLatin1Char('/')))
+        refuse("absolute path");
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (part == QLatin1String(".."))
+            refuse("parent folder");
+    }
+}
+
+void ZipArchive::ExtractTo(const QString& folder, qint64 maxEntrySize)
+{
+    const qint64 count = EntryCount();
+    for (qint64 i = 0; i < count; ++i)
+        CheckEntryName(EntryName(i));
+
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!QDir().mkpath(root))
+        throw ZipException(QStringLiteral("The folder '%1' cannot be created.").arg(root));
+
+    for (qint64 i = 0; i < count; ++i) {
+        const zip_stat_t st = d->Stat(i);
+        const QString name = QString::fromUtf8(st.name);
+        const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
+        const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        if (!target.startsWith(inside))
+            throw ZipException(QStringLiteral("The archive entry '%1' would be written outside the target folder.").arg(name));
+        if (name.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(target))
+                throw ZipException(QStringLiteral("The folder '%1' cannot be created.").arg(target));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw ZipException(QStringLiteral("The folder for '%1' cannot be created.").arg(target));
+
+        FilePtr file = d->OpenEntry(i, st, maxEntrySize);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly))
+            throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+        char block[64 * 1024];
+        qint64 total = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), block, sizeof block);
+            if (n < 0)
+                throw ZipException(QStringLiteral("The archive entry '%1' cannot be read: %2")
+                                       .arg(name, QString::fromUtf8(zip_file_strerror(file.get()))));
+            if (n == 0)
+                break;
+            total += n;
+            if (total > qint64(st.size))
+                throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
+            if (out.write(block, n) != n)
+                throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+        }
+        if (total != qint64(st.size))
+            throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
+        if (!out.commit())
+            throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+    }
+}
+
+} // namespace Ferolin::ApkReader::Utils

@@ -1,0 +1,207 @@
+// The ZIP wrapper: entries in order, reading with a size limit and CRC check, the safe
+// extractor, and the CRC routine itself.
+
+#include "ZipWriter.h"
+
+#include "Ferolin.ApkReader/Utils/Crc32.h"
+#include "Ferolin.ApkReader/Utils/ZipArchive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <vector>
+
+using namespace Ferolin::ApkReader::Utils;
+using namespace ApkTest;
+
+namespace {
+
+QString Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ZipException& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("<no failure>");
+}
+
+QByteArray Sample()
+{
+    return MakeZip({{QStringLiteral("b.txt"), "second entry, deflated " + QByteArray(200, 'b')},
+                    {QStringLiteral("a/"), {}},
+                    {QStringLiteral("a/c.bin"), "third entry, stored " + QByteArray(100, 'c'), true},
+                    {QStringLiteral("empty"), {}, true}});
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class ZipArchiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensAndReadsFromEverySource()
+    {
+        const QByteArray bytes = Sample();
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("sample.zip")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QBuffer device;
+        device.setData(bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+
+        std::vector<ZipArchive> archives;
+        archives.push_back(ZipArchive::OpenFile(file.fileName()));
+        archives.push_back(ZipArchive::OpenBytes(bytes));
+        archives.push_back(ZipArchive::OpenDevice(device));
+        for (ZipArchive& archive : archives) {
+            QCOMPARE(archive.EntryCount(), 4);
+            QCOMPARE(archive.EntryName(0), QStringLiteral("b.txt"));
+            QCOMPARE(archive.EntryName(2), QStringLiteral("a/c.bin"));
+            const auto entries = archive.Entries();
+            QVERIFY(entries[1].IsDirectory());
+            QVERIFY(entries[2].Stored);
+            QVERIFY(!entries[0].Stored);
+            QCOMPARE(archive.Read(0), "second entry, deflated " + QByteArray(200, 'b'));
+            QCOMPARE(archive.Read(QStringLiteral("a/c.bin")), "third entry, stored " + QByteArray(100, 'c'));
+            QCOMPARE(archive.Read(3), QByteArray());
+            QCOMPARE(archive.IndexOf(QStringLiteral("a/c.bin")), std::optional<qint64>(2));
+            QVERIFY(!archive.IndexOf(QStringLiteral("missing")));
+            QVERIFY_THROWS_EXCEPTION(ZipException, archive.Read(QStringLiteral("missing")));
+            QVERIFY_THROWS_EXCEPTION(ZipException, archive.EntryName(4));
+        }
+        QBuffer closed;
+        closed.setData(bytes);
+        QVERIFY_THROWS_EXCEPTION(ZipException, ZipArchive::OpenDevice(closed));
+        QVERIFY_THROWS_EXCEPTION(ZipException, ZipArchive::OpenFile(dir.filePath(QStringLiteral("missing.zip"))));
+    }
+
+    void brokenArchivesFail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray sample = Sample();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not an archive") << QByteArray("this is not a zip archive at all");
+        for (int cut : {1, 22, 100, int(sample.size() / 2), int(sample.size() - 1)})
+            QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(cut))) << sample.left(cut);
+    }
+    void brokenArchivesFail()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(Message([&] {
+                    ZipArchive archive = ZipArchive::OpenBytes(bytes);
+                    for (qint64 i = 0; i < archive.EntryCount(); ++i)
+                        archive.Read(i);
+                }) != QStringLiteral("<no failure>"));
+    }
+
+    void limitsAndDamage_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stored") << true << QStringLiteral("The archive entry 'data.bin' is damaged: its CRC does not match.");
+        QTest::newRow("deflated") << false << QStringLiteral("The archive entry 'data.bin' cannot be read: CRC error");
+    }
+    void limitsAndDamage()
+    {
+        QFETCH(bool, store);
+        QFETCH(QString, reason);
+        QByteArray payload(5000, '\0');
+        for (int i = 0; i < payload.size(); ++i)
+            payload[i] = char("marker"[i % 6]);
+        const QByteArray bytes = MakeZip({{QStringLiteral("data.bin"), payload, store}});
+
+        ZipArchive archive = ZipArchive::OpenBytes(bytes);
+        QCOMPARE(archive.Read(0, 5000), payload);
+        QCOMPARE(Message([&] { archive.Read(0, 4999); }),
+                 QStringLiteral("The archive entry 'data.bin' is 5000 bytes long, more than the limit of 4999 bytes."));
+
+        // The stated CRC no longer fits the data.
+        QByteArray damaged = bytes;
+        QByteArray le(4, '\0');
+        qToLittleEndian(Crc32::Compute(payload), le.data());
+        for (qsizetype at = damaged.indexOf(le); at >= 0; at = damaged.indexOf(le, at + 1))
+            damaged[at] = char(damaged[at] ^ 0x01);
+        ZipArchive broken = ZipArchive::OpenBytes(damaged);
+        QCOMPARE(Message([&] { broken.Read(0); }), reason);
+    }
+
+    void extractsBelowTheFolder()
+    {
+        QTemporaryDir dir;
+        ZipArchive archive = ZipArchive::OpenBytes(Sample());
+        archive.ExtractTo(dir.filePath(QStringLiteral("out")));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(FilesBelow(out), (QStringList{QStringLiteral("a"), QStringLiteral("a/c.bin"), QStringLiteral("b.txt"),
+                                               QStringLiteral("empty")}));
+        QFile c(out + QStringLiteral("/a/c.bin"));
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), "third entry, stored " + QByteArray(100, 'c'));
+    }
+
+    void extractRefusesNamesOutsideTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("parent") << "../evil.txt" << "parent folder";
+        QTest::newRow("parent inside") << "a/../../evil.txt" << "parent folder";
+        QTest::newRow("parent at the end") << "a/.." << "parent folder";
+        QTest::newRow("absolute") << "/tmp/evil.txt" << "absolute path";
+        QTest::newRow("drive letter") << "C:/evil.txt" << "drive letter or colon";
+        QTest::newRow("drive-relative") << "C:evil.txt" << "drive letter or colon";
+        QTest::newRow("backslash parent") << "..\\evil.txt" << "backslash";
+        QTest::newRow("backslash") << "a\\b.txt" << "backslash";
+    }
+    void extractRefusesNamesOutsideTheFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("deep/out"));
+        ZipArchive archive = ZipArchive::OpenBytes(
+            MakeZip({{QStringLiteral("first.txt"), "fine"}, {name, "evil"}, {QStringLiteral("last.txt"), "fine"}}));
+        QCOMPARE(Message([&] { archive.ExtractTo(out); }),
+                 QStringLiteral("The archive entry '%1' would be written outside the target folder (%2).").arg(name, why));
+        // Nothing at all was written, not even the entries before the bad one.
+        QCOMPARE(FilesBelow(dir.path()), QStringList());
+    }
+
+    void crcFastPathMatchesTheTable()
+    {
+        QByteArray data(4096 + 67, '\0');
+        QRandomGenerator random(7);
+        for (auto& c : data)
+            c = char(random.generate());
+        QCOMPARE(Crc32::Compute("123456789"), 0xCBF43926u);
+        for (int length : {0, 1, 15, 16, 63, 64, 65, 127, 128, 1000, 4096, 4096 + 67}) {
+            for (int offset : {0, 1, 3}) {
+                const QByteArrayView view = QByteArrayView(data).sliced(offset, std::min<qsizetype>(length, data.size() - offset));
+                QCOMPARE(Crc32::Compute(view), Crc32::ComputePortable(view));
+            }
+        }
+        // Continuing a CRC over two parts gives the CRC of the whole.
+        QCOMPARE(Crc32::Compute(QByteArrayView(data).sliced(100), Crc32::Compute(QByteArrayView(data).first(100))),
+                 Crc32::Compute(data));
+    }
+};
+
+QTEST_GUILESS_MAIN(ZipArchiveTest)
+#include "tst_ziparchive.moc"
