@@ -151,7 +151,17 @@ int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
 
 int Program::RunWindowed(int& argc, char** argv) { return App::Run(argc, argv); }
 
-int Program::Main(int argc, char** argv) { return Main(argc, argv, Platform::SystemHost(), &RunWindowed); }
+int Program::Main(int argc, char** argv)
+{
+#ifndef _WIN32
+    // Without TZ, glibc reads /etc/localtime again for every local-time conversion; the ZIP
+    // reader converts one per archive entry, which doubles the time to open a package.
+    // Naming the same file keeps the zone and reads it once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+    return Main(argc, argv, Platform::SystemHost(), &RunWindowed);
+}
 
 int Program::Main(int& argc, char** argv, Platform::INativeHost& host, const WindowedRunner& runWindowed)
 {

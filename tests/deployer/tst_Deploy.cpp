@@ -432,6 +432,29 @@ private slots:
         console.Clear();
         QCOMPARE(deployer.GetApkPackageName(Touch(dir.path(), "broken.apk", "not a zip")), QString());
         QVERIFY(console.Lines().isEmpty());
+        QCOMPARE(deployer.GetApkPackageName(QStringLiteral(KAVENDREL_APK_FIXTURE)), QStringLiteral("com.ferolin.fixture.full"));
+    }
+
+    void deploysARealPackageByItsName()
+    {
+        FakeAdb fake;
+        fake.SetScenario(Scenario({Headset(Serial, Mac)}));
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("apk/sub"));
+        QVERIFY(QFile::copy(QStringLiteral(KAVENDREL_APK_FIXTURE), dir.filePath("apk/sub/full.apk")));
+        AdbDeviceDeployer deployer(FakeAdb::Executable(), nullptr, false);
+        QVERIFY(deployer.Deploy(Serial, Mac, dir.path()));
+        QStringList words;
+        for (const auto& call : fake.Calls()) {
+            if (call.Args.value(2) == "uninstall")
+                words << call.Args.mid(2).join(' ');
+            for (const QStringList& shell : call.Shell)
+                if (shell.value(0) == "pm" && shell.value(1) == "grant")
+                    words << shell.join(' ');
+        }
+        QCOMPARE(words, (QStringList{"uninstall com.ferolin.fixture.full",
+                            "pm grant com.ferolin.fixture.full android.permission.READ_EXTERNAL_STORAGE",
+                            "pm grant com.ferolin.fixture.full android.permission.WRITE_EXTERNAL_STORAGE"}));
     }
 
     // ---- Several headsets attached
