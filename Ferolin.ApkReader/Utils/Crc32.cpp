@@ -142,7 +142,46 @@ const bool kHasClmul = HasClmul();
 
 #endif
 
+// Multiplication of two polynomials modulo the CRC polynomial, in the reflected bit order
+// of the register (x^0 in the top bit).
+constexpr quint32 MultiplyModP(quint32 a, quint32 b)
+{
+    quint32 product = 0;
+    for (quint32 bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) modulo the CRC polynomial for every k.
+constexpr std::array<quint32, 64> MakePowers()
+{
+    std::array<quint32, 64> powers{};
+    quint32 p = 1u << 30; // x^1
+    for (auto& power : powers) {
+        power = p;
+        p = MultiplyModP(p, p);
+    }
+    return powers;
+}
+
+constexpr std::array<quint32, 64> kPowers = MakePowers();
+
 } // namespace
+
+quint32 Crc32::Combine(quint32 first, quint32 second, qint64 secondLength)
+{
+    // Appending n bytes multiplies the first CRC by x^(8n); the second CRC adds on.
+    quint32 shift = 1u << 31; // x^0
+    quint64 bits = quint64(secondLength < 0 ? 0 : secondLength) * 8;
+    for (int k = 0; bits != 0; ++k, bits >>= 1) {
+        if (bits & 1)
+            shift = MultiplyModP(kPowers[k], shift);
+    }
+    return MultiplyModP(shift, first) ^ second;
+}
 
 quint32 Crc32::ComputePortable(QByteArrayView data, quint32 previous)
 {

@@ -13,6 +13,9 @@ public:
     static quint32 Compute(QByteArrayView data, quint32 previous = 0);
     // Always the table-driven loop; the reference for the fast path.
     static quint32 ComputePortable(QByteArrayView data, quint32 previous = 0);
+    // The CRC of two pieces one after the other from the CRCs of each and the length of the
+    // second, so that pieces can be checked on several threads at once.
+    static quint32 Combine(quint32 first, quint32 second, qint64 secondLength);
 };
 
 } // namespace Ferolin::ApkReader::Utils

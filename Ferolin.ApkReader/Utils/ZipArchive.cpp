@@ -10,6 +10,17 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace Ferolin::ApkReader::Utils {
 
 namespace {
@@ -19,19 +30,19 @@ QString ErrorText(zip_error_t* error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
-QString ErrorText(int code)
+// path is empty for an archive in memory or in a device.
+ZipException OpenFailure(const QString& path, const QString& why)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    QString text = ErrorText(&error);
-    zip_error_fini(&error);
-    return text;
+    return ZipException(path.isEmpty() ? QStringLiteral("The archive cannot be opened: %1").arg(why)
+                                        : QStringLiteral("The archive '%1' cannot be opened: %2").arg(path, why));
 }
 
-// Reads a QIODevice for libzip.
+// Reads a QIODevice for libzip. Where the latest read began tells where libzip found the
+// data of an entry.
 struct DeviceSource {
     QIODevice* device = nullptr;
     zip_error_t error;
+    qint64 lastReadAt = -1;
 
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
     {
@@ -45,6 +56,7 @@ struct DeviceSource {
             }
             return device->seek(0) ? 0 : (zip_error_set(&self->error, ZIP_ER_SEEK, 0), -1);
         case ZIP_SOURCE_READ: {
+            self->lastReadAt = device->pos();
             const qint64 n = device->read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
             if (n < 0) {
                 zip_error_set(&self->error, ZIP_ER_READ, 0);
@@ -99,11 +111,28 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
 
+struct SourceDeleter {
+    void operator()(zip_source_t* source) const
+    {
+        zip_source_close(source);
+        zip_source_free(source);
+    }
+};
+using SourcePtr = std::unique_ptr<zip_source_t, SourceDeleter>;
+
+// Stored entries from this size on are read from an archive file on several threads.
+constexpr qint64 kParallelMinimum = 8ll * 1024 * 1024;
+constexpr qint64 kPieceMinimum = 4ll * 1024 * 1024;
+constexpr unsigned kMaxThreads = 4;
+// A piece is read and checked in blocks that stay in the processor's cache in between.
+constexpr qint64 kBlock = 256 * 1024;
+
 } // namespace
 
 struct ZipArchive::Impl {
     zip_t* archive = nullptr;
     QByteArray data; // the bytes a buffer source reads, kept alive
+    std::unique_ptr<QFile> owned; // the archive file that OpenFile opened
     std::unique_ptr<DeviceSource> device;
 
     ~Impl()
@@ -139,6 +168,82 @@ struct ZipArchive::Impl {
                                    .arg(name, QString::fromUtf8(zip_strerror(archive))));
         return FilePtr(file);
     }
+
+    // Reads a large stored entry of an archive file straight from the file on several
+    // threads, each checking the CRC of its piece: reading and checking tens of megabytes
+    // on one thread takes longer than all the rest of a package summary. libzip still finds
+    // the entry: its data begins where libzip reads the entry's first byte. False, with
+    // nothing decided, when the entry is not read this way or its bytes do not check out;
+    // the ordinary path then reads it and names what is wrong.
+    bool ReadStoredInParallel(qint64 index, const zip_stat_t& st, QByteArray& bytes) const
+    {
+#ifdef Q_OS_UNIX
+        const qint64 size = bytes.size();
+        if (!owned || size < kParallelMinimum)
+            return false;
+        const SourcePtr first(zip_source_zip(archive, archive, zip_uint64_t(index), 0, 0, 1));
+        if (!first || zip_source_open(first.get()) < 0)
+            return false;
+        char firstByte = 0;
+        device->lastReadAt = -1;
+        if (zip_source_read(first.get(), &firstByte, 1) != 1)
+            return false;
+        const qint64 start = device->lastReadAt;
+        if (start < 0 || start > owned->size() - size)
+            return false;
+
+        const int fd = owned->handle();
+        const qint64 threads = std::min<qint64>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const int pieces = int(std::clamp<qint64>(size / kPieceMinimum, 1, threads));
+        const qint64 pieceLength = size / pieces;
+        char* out = bytes.data();
+        std::vector<quint32> crcs(pieces, 0);
+        std::atomic<bool> failed{false};
+        const auto readPiece = [&](int piece) {
+            const qint64 from = piece * pieceLength;
+            const qint64 to = piece + 1 == pieces ? size : from + pieceLength;
+            quint32 crc = 0;
+            for (qint64 at = from; at < to;) {
+                if (failed.load(std::memory_order_relaxed))
+                    return;
+                const ssize_t n = ::pread(fd, out + at, size_t(std::min(kBlock, to - at)), off_t(start + at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    failed = true;
+                    return;
+                }
+                crc = Crc32::Compute(QByteArrayView(out + at, n), crc);
+                at += n;
+            }
+            crcs[piece] = crc;
+        };
+        std::vector<std::thread> workers;
+        for (int piece = 1; piece < pieces; ++piece) {
+            try {
+                workers.emplace_back(readPiece, piece);
+            } catch (const std::system_error&) {
+                readPiece(piece); // no thread to spare: this one reads the piece itself
+            }
+        }
+        readPiece(0);
+        for (std::thread& worker : workers)
+            worker.join();
+        if (failed || out[0] != firstByte)
+            return false;
+        quint32 crc = crcs[0];
+        for (int piece = 1; piece < pieces; ++piece) {
+            const qint64 length = piece + 1 == pieces ? size - piece * pieceLength : pieceLength;
+            crc = Crc32::Combine(crc, crcs[piece], length);
+        }
+        return crc == st.crc;
+#else
+        Q_UNUSED(index);
+        Q_UNUSED(st);
+        Q_UNUSED(bytes);
+        return false;
+#endif
+    }
 };
 
 ZipArchive::ZipArchive(std::unique_ptr<Impl> impl)
@@ -152,22 +257,20 @@ ZipArchive::~ZipArchive() = default;
 
 ZipArchive ZipArchive::OpenFile(const QString& path)
 {
-#ifdef Q_OS_WIN
-    const QByteArray name = path.toUtf8(); // libzip takes UTF-8 names on Windows
-#else
-    const QByteArray name = QFile::encodeName(path);
-#endif
+    // The archive reads the file through the same source as a device, which lets large
+    // stored entries be read from the file directly (ReadStoredInParallel).
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw OpenFailure(path, file->errorString());
     // libzip takes an empty file for an empty archive; a real one holds at least its end record.
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == 0)
-        throw ZipException(QStringLiteral("The archive '%1' cannot be opened: the file is empty.").arg(path));
-    int code = 0;
-    zip_t* archive = zip_open(name.constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        throw ZipException(QStringLiteral("The archive '%1' cannot be opened: %2").arg(path, ErrorText(code)));
+    if (file->size() == 0)
+        throw OpenFailure(path, QStringLiteral("the file is empty."));
+    if (file->isSequential())
+        throw OpenFailure(path, QStringLiteral("the file cannot seek."));
     auto impl = std::make_unique<Impl>();
-    impl->archive = archive;
-    return ZipArchive(std::move(impl));
+    QIODevice& device = *file;
+    impl->owned = std::move(file);
+    return OpenSource(std::move(impl), device, path);
 }
 
 ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
@@ -202,7 +305,11 @@ ZipArchive ZipArchive::OpenDevice(QIODevice& device)
         throw ZipException(QStringLiteral("The archive cannot be opened: the device is not open for reading or cannot seek."));
     if (device.size() == 0)
         throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
-    auto impl = std::make_unique<Impl>();
+    return OpenSource(std::make_unique<Impl>(), device, QString());
+}
+
+ZipArchive ZipArchive::OpenSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path)
+{
     impl->device = std::make_unique<DeviceSource>();
     impl->device->device = &device;
     zip_error_init(&impl->device->error);
@@ -212,14 +319,14 @@ ZipArchive ZipArchive::OpenDevice(QIODevice& device)
     if (!source) {
         const QString text = ErrorText(&error);
         zip_error_fini(&error);
-        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+        throw OpenFailure(path, text);
     }
     impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!impl->archive) {
         zip_source_free(source);
         const QString text = ErrorText(&error);
         zip_error_fini(&error);
-        throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
+        throw OpenFailure(path, text);
     }
     zip_error_fini(&error);
     return ZipArchive(std::move(impl));
@@ -232,10 +339,15 @@ qint64 ZipArchive::EntryCount() const
 
 QString ZipArchive::EntryName(qint64 index) const
 {
+    return QString::fromUtf8(EntryNameUtf8(index));
+}
+
+QByteArrayView ZipArchive::EntryNameUtf8(qint64 index) const
+{
     const char* name = index < 0 ? nullptr : zip_get_name(d->archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
     if (!name)
         throw ZipException(QStringLiteral("The archive has no entry %1.").arg(index));
-    return QString::fromUtf8(name);
+    return QByteArrayView(name, qstrlen(name));
 }
 
 ZipEntry ZipArchive::Entry(qint64 index) const
@@ -286,6 +398,8 @@ QByteArray ZipArchive::Read(qint64 index, qint64 maxSize)
 
     if (stored) {
         file.reset();
+        if (d->ReadStoredInParallel(index, st, bytes))
+            return bytes;
         const auto readPart = [&](qint64 start, qint64 length) {
             zip_source_t* part = zip_source_zip(d->archive, d->archive, zip_uint64_t(index), 0, zip_uint64_t(start), length);
             if (!part)

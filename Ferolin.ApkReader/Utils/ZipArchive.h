@@ -4,6 +4,7 @@
 #include "Ferolin.ApkReader/Utils/ZipException.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ public:
 
     qint64 EntryCount() const;
     QString EntryName(qint64 index) const;
+    // The same name in UTF-8, valid while the archive lives; for walks over many entries.
+    QByteArrayView EntryNameUtf8(qint64 index) const;
     ZipEntry Entry(qint64 index) const;
     // In archive order.
     QList<ZipEntry> Entries() const;
@@ -55,6 +58,8 @@ public:
 private:
     struct Impl;
     explicit ZipArchive(std::unique_ptr<Impl> impl);
+    // path names the archive file in messages; empty for a device or bytes.
+    static ZipArchive OpenSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path);
     std::unique_ptr<Impl> d;
 };
 
