@@ -48,13 +48,17 @@ bool IsDensityDefault(quint16 density)
     return density == quint16(ConfigDensity::DENSITY_DEFAULT) || density == quint16(ConfigDensity::DENSITY_NONE);
 }
 
+bool IsLabelOrIcon(const XmlAttribute& attribute)
+{
+    return attribute.LocalName == QLatin1String("label") || attribute.LocalName == QLatin1String("icon");
+}
+
 void ReadLabelsAndIcons(const XmlElement& application, const ArscFile& resources, ApkInfo& info)
 {
     for (const XmlAttribute& attribute : application.Attributes()) {
-        const bool isLabel = attribute.LocalName == QLatin1String("label");
-        const bool isIcon = attribute.LocalName == QLatin1String("icon");
-        if (!isLabel && !isIcon)
+        if (!IsLabelOrIcon(attribute))
             continue;
+        const bool isLabel = attribute.LocalName == QLatin1String("label");
         const auto id = ParseReference(attribute.Value);
         if (!id)
             continue;
@@ -139,6 +143,25 @@ QString ApkInfoHandler::ChooseIcon(const QMap<QString, QString>& icons)
     if (vector)
         return vector->second;
     return icons.value(QStringLiteral("default"));
+}
+
+std::optional<QSet<quint32>> ApkInfoHandler::EntriesNeeded(const XmlDocument& manifest) const
+{
+    QSet<quint32> ids;
+    const auto root = manifest.DocumentElement();
+    if (!root || root->Name() != QLatin1String("manifest"))
+        return ids;
+    for (const XmlElement& child : root->ChildElements()) {
+        if (child.Name() != QLatin1String("application"))
+            continue;
+        for (const XmlAttribute& attribute : child.Attributes()) {
+            if (!IsLabelOrIcon(attribute))
+                continue;
+            if (const auto id = ParseReference(attribute.Value))
+                ids.insert(*id);
+        }
+    }
+    return ids;
 }
 
 void ApkInfoHandler::Execute(const XmlDocument& manifest, const ArscFile& resources, ApkInfo& info)

@@ -9,6 +9,8 @@ namespace Ferolin::ApkReader {
 class ApkInfoHandler : public IApkInfoHandler {
 public:
     void Execute(const XmlDocument& manifest, const Arsc::ArscFile& resources, ApkInfo& info) override;
+    // The application's label and icon references.
+    std::optional<QSet<quint32>> EntriesNeeded(const XmlDocument& manifest) const override;
 
     // The icon to show from icon paths by density key ("default" or a decimal density):
     // the densest raster image, else the densest vector drawable, else the default entry.

@@ -5,12 +5,31 @@
 #include "Ferolin.ApkReader/BinaryXmlConvert.h"
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
 
+#include <algorithm>
+
 namespace Ferolin::ApkReader {
 
 namespace {
 
 const QString kManifest = QStringLiteral("AndroidManifest.xml");
 const QString kResources = QStringLiteral("resources.arsc");
+
+bool IsAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// CheckIsResources on a UTF-8 name without making text of every name in the archive: ASCII
+// letters compare the same either way, and other names take the general comparison.
+bool IsResourcesName(QByteArrayView name)
+{
+    if (!IsAscii(name))
+        return ApkReader::CheckIsResources(QString::fromUtf8(name));
+    const auto equal = [&](QLatin1StringView other) {
+        return name.size() == other.size() && qstrnicmp(name.data(), other.data(), name.size()) == 0;
+    };
+    return equal(QLatin1StringView("AndroidManifest.xml")) || equal(QLatin1StringView("resources.arsc"));
+}
 
 } // namespace
 
@@ -39,14 +58,14 @@ ApkResources ApkReader::ReadResources(Utils::ZipArchive& archive)
     ApkResources resources;
     const qint64 count = archive.EntryCount();
     for (qint64 i = 0; i < count; ++i) {
-        const QString name = archive.EntryName(i);
-        if (CheckIsResources(name)) {
-            resources.Set(name, archive.Read(i));
-        } else if (name.startsWith(QLatin1String("lib/"))) {
-            const QString rest = name.mid(4);
-            const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QByteArrayView name = archive.EntryNameUtf8(i);
+        if (IsResourcesName(name)) {
+            resources.Set(QString::fromUtf8(name), archive.Read(i));
+        } else if (name.startsWith("lib/")) {
+            const QByteArrayView rest = name.sliced(4);
+            const qsizetype slash = rest.indexOf('/');
             if (slash > 0)
-                resources.Abis.insert(rest.left(slash));
+                resources.Abis.insert(QString::fromUtf8(rest.first(slash)));
         }
     }
     return resources;
@@ -82,10 +101,22 @@ ApkInfo ApkReader::Summarise(const ApkResources& resources)
         throw ApkReaderException(QStringLiteral("can not find 'resources.arsc' in apk file."));
 
     const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(resources.Get(kManifest));
-    const Arsc::ArscFile table = ArscReader::Read(resources.Get(kResources));
+    const auto& handlers = ApkInfoHandlers();
+    // A table holds hundreds of thousands of entries and a summary looks up a few of them.
+    std::optional<QSet<quint32>> needed = QSet<quint32>();
+    for (const auto& handler : handlers) {
+        const auto ids = handler->EntriesNeeded(manifest);
+        if (!ids) {
+            needed.reset();
+            break;
+        }
+        needed->unite(*ids);
+    }
+    const QByteArray tableBytes = resources.Get(kResources);
+    const Arsc::ArscFile table = needed ? ArscReader::ReadSelected(tableBytes, *needed) : ArscReader::Read(tableBytes);
 
     ApkInfo info;
-    for (const auto& handler : ApkInfoHandlers())
+    for (const auto& handler : handlers)
         handler->Execute(manifest, table, info);
     for (const QString& abi : resources.Abis)
         info.SupportedAbis.insert(abi);

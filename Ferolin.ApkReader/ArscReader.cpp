@@ -5,6 +5,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace Ferolin::ApkReader {
 
 using namespace Arsc;
@@ -38,30 +42,56 @@ ResReader ChunkBody(ResReader& reader, const ResChunk_header& header, qint64 lim
     return reader.Window(bodyLength);
 }
 
-ResStringPool ReadPool(ResReader& reader)
+ResStringPool ReadPool(ResReader& reader, bool whole)
 {
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
     if (header.type != ResourceType::RES_STRING_POOL_TYPE)
         ThrowUnexpectedChunk(header, ResourceType::RES_STRING_POOL_TYPE, offset);
-    return reader.ReadResStringPool(reader.ReadResStringPool_header(header));
+    return reader.ReadResStringPool(reader.ReadResStringPool_header(header), whole);
 }
 
-void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& package)
+// The entry indexes of one type chunk that a selective read keeps, in increasing order, or
+// nothing when every entry has to be read.
+std::optional<std::vector<quint32>> WantedIndexes(const QSet<quint32>* wanted, quint32 base, quint32 count)
+{
+    // Beyond 65,536 entries the index runs into the type's bits of the identifier, so which
+    // index yields a wanted identifier is no longer plain; such a chunk is read whole.
+    if (!wanted || count > 0x10000)
+        return std::nullopt;
+    std::vector<quint32> indexes;
+    for (const quint32 id : *wanted) {
+        if ((id & 0xFFFF0000u) == base && (id & 0xFFFFu) < count)
+            indexes.push_back(id & 0xFFFFu);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& package, const QSet<quint32>* wanted)
 {
     const ResTable_type type = body.ReadResTable_type(header);
     body.RequireRecords(type.entryCount, 4, "type chunk");
-    const uchar* offsets = body.ReadRaw(4 * qint64(type.entryCount));
-
-    std::vector<ArscEntries::Item> items;
-    items.reserve(std::min<qint64>(type.entryCount, body.Remaining() / 16));
     const quint32 base = (package.Id << 24) | (type.id << 16);
     const quint32 count = type.entryCount;
-    for (quint32 index = 0; index < count; ++index) {
+    const auto indexes = WantedIndexes(wanted, base, count);
+    // The entries lie one after the other, so a selective read still reads every entry up
+    // to the last one it keeps, and none after it.
+    const quint32 end = indexes ? (indexes->empty() ? 0 : indexes->back() + 1) : count;
+    if (end == 0) {
+        package.Tables.append(ArscTable{type.config, ArscEntries()});
+        return;
+    }
+    const uchar* offsets = body.ReadRaw(4 * qint64(count));
+
+    std::vector<ArscEntries::Item> items;
+    items.reserve(indexes ? indexes->size() : std::min<qint64>(count, body.Remaining() / 16));
+    std::size_t next = 0; // into indexes
+    for (quint32 index = 0; index < end; ++index) {
         // Most types are sparse in most configurations: skip absent entries eight bytes at a time.
-        while (index + 1 < count && qFromUnaligned<quint64>(offsets + 4 * qsizetype(index)) == ~quint64(0))
+        while (index + 1 < end && qFromUnaligned<quint64>(offsets + 4 * qsizetype(index)) == ~quint64(0))
             index += 2;
-        if (index >= count)
+        if (index >= end)
             break;
         if (qFromLittleEndian<quint32>(offsets + 4 * qsizetype(index)) == ResTable_type::NO_ENTRY)
             continue;
@@ -71,9 +101,18 @@ void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& packa
             const quint32 pairs = body.ReadUInt32();
             body.RequireRecords(pairs, 12, "complex entry");
             body.Skip(qint64(pairs) * 12);
-        } else {
-            items.emplace_back(base | index, body.ReadRes_value());
+            continue;
         }
+        const Res_value value = body.ReadRes_value();
+        if (indexes) {
+            while (next < indexes->size() && (*indexes)[next] < index)
+                ++next;
+            if (next == indexes->size() || (*indexes)[next] != index)
+                continue;
+        } else if (wanted && !wanted->contains(base | index)) {
+            continue;
+        }
+        items.emplace_back(base | index, value);
     }
     package.Tables.append(ArscTable{type.config, ArscEntries(std::move(items))});
 }
@@ -88,7 +127,7 @@ void ReadTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& p
     package.TypeSpecFlags = std::move(flags);
 }
 
-void ReadPackage(ResReader& reader, ArscPackage& package)
+void ReadPackage(ResReader& reader, ArscPackage& package, const QSet<quint32>* wanted)
 {
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
@@ -105,8 +144,8 @@ void ReadPackage(ResReader& reader, ArscPackage& package)
     package.Name = packageHeader.name;
     while (package.Name.endsWith(QChar(0)))
         package.Name.chop(1);
-    package.TypeStrings = ReadPool(reader);
-    package.KeyStrings = ReadPool(reader);
+    package.TypeStrings = ReadPool(reader, !wanted);
+    package.KeyStrings = ReadPool(reader, !wanted);
     if (reader.Position() > packageEnd)
         throw ApkReaderException(
             QStringLiteral("The header and string pools of the package at offset %1 extend past its end.").arg(offset));
@@ -117,7 +156,7 @@ void ReadPackage(ResReader& reader, ArscPackage& package)
         ResReader body = ChunkBody(reader, chunk, packageEnd);
         switch (chunk.type) {
         case ResourceType::RES_TABLE_TYPE_TYPE:
-            ReadType(body, chunk, package);
+            ReadType(body, chunk, package, wanted);
             break;
         case ResourceType::RES_TABLE_TYPE_SPEC_TYPE:
             ReadTypeSpec(body, chunk, package);
@@ -133,6 +172,16 @@ void ReadPackage(ResReader& reader, ArscPackage& package)
 
 ArscFile ArscReader::Read(const QByteArray& data)
 {
+    return ReadTable(data, nullptr);
+}
+
+ArscFile ArscReader::ReadSelected(const QByteArray& data, const QSet<quint32>& ids)
+{
+    return ReadTable(data, &ids);
+}
+
+ArscFile ArscReader::ReadTable(const QByteArray& data, const QSet<quint32>* wanted)
+{
     ResReader reader(data);
     const ResChunk_header header = reader.ReadResChunk_header();
     if (header.type != ResourceType::RES_TABLE_TYPE)
@@ -145,11 +194,11 @@ ArscFile ArscReader::Read(const QByteArray& data)
     const ResTable_header table = reader.ReadResTable_header(header);
     {
         const ResChunk_header poolHeader = reader.ReadResChunk_header();
-        file.GlobalStringPool = reader.ReadResStringPool(reader.ReadResStringPool_header(poolHeader));
+        file.GlobalStringPool = reader.ReadResStringPool(reader.ReadResStringPool_header(poolHeader), !wanted);
     }
     for (quint32 i = 0; i < table.packageCount; ++i) {
         file.Packages.append(ArscPackage{});
-        ReadPackage(reader, file.Packages.last());
+        ReadPackage(reader, file.Packages.last(), wanted);
     }
     return file;
 }

@@ -122,7 +122,7 @@ ResStringPool_header ResReader::ReadResStringPool_header(const ResChunk_header& 
     return pool;
 }
 
-ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header)
+ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, bool whole)
 {
     const qint64 size = header.header.size;
     const qint64 stringCount = header.stringCount;
@@ -139,10 +139,10 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header)
     if (4 * (stringCount + styleCount) > chunkLeft)
         throw ApkReaderException(kPoolBoundary);
 
-    const uchar* stringOffsets = chunk.ReadRaw(4 * stringCount);
-    std::vector<quint32> styleOffsets(styleCount);
-    for (auto& offset : styleOffsets)
-        offset = chunk.ReadUInt32();
+    const qint64 stringOffsets = chunk.m_pos;
+    chunk.m_pos += 4 * stringCount;
+    const qint64 styleOffsets = chunk.m_pos;
+    chunk.m_pos += 4 * styleCount;
 
     const qint64 stringDataLength = qint64(styleCount != 0 ? header.stylesStart : header.header.size) - header.stringsStart;
     if (stringDataLength < 0 || stringDataLength > chunk.Remaining())
@@ -155,23 +155,13 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header)
     pool.m_data = m_data;
     pool.m_utf8 = (header.flags & ResStringPool_header::UTF8_FLAG) != 0;
     pool.m_decodeBudget = 2 * stringDataLength + 4096;
-    pool.m_strings.reserve(stringCount);
-
-    const QByteArrayView data(m_data.constData() + stringData, stringDataLength);
-    for (qint64 i = 0; i < stringCount; ++i) {
-        qsizetype at = qFromLittleEndian<quint32>(stringOffsets + 4 * i);
-        if (at >= data.size())
-            throw ApkReaderException(QStringLiteral("The string %1 of the string pool starts outside its data.").arg(i));
-        qint64 byteCount = 0;
-        if (pool.m_utf8) {
-            Utils::Helper::DecodeLengthUtf8(data, at); // the character count is not needed
-            byteCount = Utils::Helper::DecodeLengthUtf8(data, at);
-        } else {
-            byteCount = 2 * qint64(Utils::Helper::DecodeLengthUtf16(data, at));
-        }
-        if (byteCount > data.size() - at)
-            throw ApkReaderException(QStringLiteral("The string %1 of the string pool runs past the end of its data.").arg(i));
-        pool.m_strings.push_back({stringData + at, byteCount});
+    pool.m_offsets = stringOffsets;
+    pool.m_count = stringCount;
+    pool.m_textStart = stringData;
+    pool.m_textLength = stringDataLength;
+    if (whole) {
+        for (qint64 i = 0; i < stringCount; ++i)
+            pool.Locate(i);
     }
     chunk.m_pos += stringDataLength;
 
@@ -185,11 +175,13 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header)
         // In a sound pool the styles do not overlap, so all their spans fit in the style data
         // once; reading more would mean styles that share spans over and over.
         qint64 spanBudget = styleDataLength / 12 + styleCount;
-        pool.styles.reserve(styleCount);
-        for (std::size_t i = 0; i < styleOffsets.size(); ++i) {
-            if (styleOffsets[i] >= quint64(styleDataLength))
+        if (whole)
+            pool.styles.reserve(styleCount);
+        for (qint64 i = 0; whole && i < styleCount; ++i) {
+            const quint32 offset = qFromLittleEndian<quint32>(m_data.constData() + styleOffsets + 4 * i);
+            if (offset >= quint64(styleDataLength))
                 throw ApkReaderException(QStringLiteral("The style %1 of the string pool starts outside its data.").arg(i));
-            styleData.Seek(styleOffsets[i]);
+            styleData.Seek(offset);
             QList<ResStringPool_span> spans;
             for (;;) {
                 if (--spanBudget < 0)

@@ -85,7 +85,9 @@ public:
     Res::ResChunk_header ReadResChunk_header();
     Res::ResStringPool_header ReadResStringPool_header(const Res::ResChunk_header& header);
     // The rest of a string-pool chunk, read right after its pool header; ends at the chunk's end.
-    Res::ResStringPool ReadResStringPool(const Res::ResStringPool_header& header);
+    // Not whole: the layout is checked, but each string only when it is asked for, and the
+    // styles are passed over.
+    Res::ResStringPool ReadResStringPool(const Res::ResStringPool_header& header, bool whole = true);
     Res::ResStringPool_ref ReadResStringPool_ref();
     Res::Res_value ReadRes_value()
     {

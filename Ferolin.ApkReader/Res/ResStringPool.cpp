@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QtEndian>
 
 namespace Ferolin::ApkReader::Res {
 
@@ -19,14 +20,32 @@ ResStringPool::ResStringPool()
 {
 }
 
+ResStringPool::Location ResStringPool::Locate(qint64 index) const
+{
+    const QByteArrayView data(m_data.constData() + m_textStart, m_textLength);
+    qsizetype at = qFromLittleEndian<quint32>(m_data.constData() + m_offsets + 4 * index);
+    if (at >= data.size())
+        throw ApkReaderException(QStringLiteral("The string %1 of the string pool starts outside its data.").arg(index));
+    qint64 byteCount = 0;
+    if (m_utf8) {
+        Utils::Helper::DecodeLengthUtf8(data, at); // the character count is not needed
+        byteCount = Utils::Helper::DecodeLengthUtf8(data, at);
+    } else {
+        byteCount = 2 * qint64(Utils::Helper::DecodeLengthUtf16(data, at));
+    }
+    if (byteCount > data.size() - at)
+        throw ApkReaderException(QStringLiteral("The string %1 of the string pool runs past the end of its data.").arg(index));
+    return Location{m_textStart + at, byteCount};
+}
+
 QString ResStringPool::GetString(std::optional<quint32> index) const
 {
     if (!index)
         return QString();
-    if (*index >= m_strings.size())
-        throw ApkReaderException(QStringLiteral("index >= %1").arg(m_strings.size()));
+    if (*index >= m_count)
+        throw ApkReaderException(QStringLiteral("index >= %1").arg(m_count));
 
-    const Location& at = m_strings[*index];
+    const Location at = Locate(*index);
     QMutexLocker lock(&m_cache->mutex);
     const auto found = m_cache->texts.constFind(at.start);
     if (found != m_cache->texts.constEnd())

@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace Ferolin::ApkReader {
 class ResReader;
@@ -18,10 +17,10 @@ class ResReader;
 
 namespace Ferolin::ApkReader::Res {
 
-// The strings and styles of one string pool. The strings are located and checked when the
-// pool is read, but decoded only when asked for: a table holds over a hundred thousand of
-// them and a summary needs a handful. Copies share their data; safe to read from several
-// threads.
+// The strings and styles of one string pool. The strings are decoded only when asked for: a
+// table holds over a hundred thousand of them and a summary needs a handful. A pool read
+// whole has had every string located and checked; one read for a summary only checks each
+// string when it is asked for. Copies share their data; safe to read from several threads.
 class ResStringPool {
 public:
     ResStringPool();
@@ -30,7 +29,7 @@ public:
     // One list of spans per style, each up to and including its terminating span.
     QList<QList<ResStringPool_span>> styles;
 
-    qsizetype StringCount() const { return qsizetype(m_strings.size()); }
+    qsizetype StringCount() const { return qsizetype(m_count); }
     bool IsUtf8() const { return (header.flags & ResStringPool_header::UTF8_FLAG) != 0; }
 
     // The empty text for nothing; fails with "index >= N" beyond the pool.
@@ -46,8 +45,14 @@ private:
     };
     struct Cache;
 
+    // Where string index's text lies; fails when its offset or lengths leave the string data.
+    Location Locate(qint64 index) const;
+
     QByteArray m_data;
-    std::vector<Location> m_strings;
+    qint64 m_offsets = 0;    // of the string offsets in m_data
+    qint64 m_count = 0;      // strings
+    qint64 m_textStart = 0;  // of the string data in m_data
+    qint64 m_textLength = 0; // of the string data
     bool m_utf8 = false;
     // Decoding stops at this many bytes: strings of a sound pool never overlap, so more
     // means a hostile pool whose offsets make every string reuse the same long bytes.
