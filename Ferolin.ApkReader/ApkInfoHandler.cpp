@@ -174,15 +174,26 @@ void ApkInfoHandler::Execute(const XmlDocument& manifest, const ArscFile& resour
 
     QSet<QString> seenLocales(info.Locales.cbegin(), info.Locales.cend());
     QSet<QString> seenDensities(info.Densities.cbegin(), info.Densities.cend());
+    // A table has thousands of type chunks over a few hundred configurations: text is made
+    // only for a language and country, or a density, not met before.
+    QSet<quint64> seenLocaleCodes;
+    QSet<quint16> seenDensityCodes;
     for (const ArscPackage& package : resources.Packages) {
         for (const ArscTable& table : package.Tables) {
-            const QString locale = table.Config.GetLocal();
-            if (!locale.isEmpty() && !seenLocales.contains(locale)) {
-                seenLocales.insert(locale);
-                info.Locales.append(locale);
+            const auto& config = table.Config;
+            const quint64 code = quint64(config.language[0]) | quint64(config.language[1]) << 16
+                | quint64(config.country[0]) << 32 | quint64(config.country[1]) << 48;
+            if (!seenLocaleCodes.contains(code)) {
+                seenLocaleCodes.insert(code);
+                const QString locale = config.GetLocal();
+                if (!locale.isEmpty() && !seenLocales.contains(locale)) {
+                    seenLocales.insert(locale);
+                    info.Locales.append(locale);
+                }
             }
-            const quint16 density = table.Config.density;
-            if (!IsDensityDefault(density)) {
+            const quint16 density = config.density;
+            if (!IsDensityDefault(density) && !seenDensityCodes.contains(density)) {
+                seenDensityCodes.insert(density);
                 const QString text = QString::number(density);
                 if (!seenDensities.contains(text)) {
                     seenDensities.insert(text);

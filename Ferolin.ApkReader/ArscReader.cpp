@@ -53,22 +53,23 @@ ResStringPool ReadPool(ResReader& reader, bool whole)
 
 // The entry indexes of one type chunk that a selective read keeps, in increasing order, or
 // nothing when every entry has to be read.
-std::optional<std::vector<quint32>> WantedIndexes(const QSet<quint32>* wanted, quint32 base, quint32 count)
+// wanted: the identifiers in increasing order.
+std::optional<std::vector<quint32>> WantedIndexes(const std::vector<quint32>* wanted, quint32 base, quint32 count)
 {
     // Beyond 65,536 entries the index runs into the type's bits of the identifier, so which
     // index yields a wanted identifier is no longer plain; such a chunk is read whole.
     if (!wanted || count > 0x10000)
         return std::nullopt;
     std::vector<quint32> indexes;
-    for (const quint32 id : *wanted) {
-        if ((id & 0xFFFF0000u) == base && (id & 0xFFFFu) < count)
-            indexes.push_back(id & 0xFFFFu);
+    for (auto it = std::lower_bound(wanted->begin(), wanted->end(), base);
+         it != wanted->end() && (*it & 0xFFFF0000u) == base; ++it) {
+        if ((*it & 0xFFFFu) < count)
+            indexes.push_back(*it & 0xFFFFu);
     }
-    std::sort(indexes.begin(), indexes.end());
     return indexes;
 }
 
-void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& package, const QSet<quint32>* wanted)
+void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& package, const std::vector<quint32>* wanted)
 {
     const ResTable_type type = body.ReadResTable_type(header);
     body.RequireRecords(type.entryCount, 4, "type chunk");
@@ -109,7 +110,7 @@ void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& packa
                 ++next;
             if (next == indexes->size() || (*indexes)[next] != index)
                 continue;
-        } else if (wanted && !wanted->contains(base | index)) {
+        } else if (wanted && !std::binary_search(wanted->begin(), wanted->end(), base | index)) {
             continue;
         }
         items.emplace_back(base | index, value);
@@ -127,7 +128,7 @@ void ReadTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& p
     package.TypeSpecFlags = std::move(flags);
 }
 
-void ReadPackage(ResReader& reader, ArscPackage& package, const QSet<quint32>* wanted)
+void ReadPackage(ResReader& reader, ArscPackage& package, const std::vector<quint32>* wanted)
 {
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
@@ -177,10 +178,12 @@ ArscFile ArscReader::Read(const QByteArray& data)
 
 ArscFile ArscReader::ReadSelected(const QByteArray& data, const QSet<quint32>& ids)
 {
-    return ReadTable(data, &ids);
+    std::vector<quint32> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    return ReadTable(data, &sorted);
 }
 
-ArscFile ArscReader::ReadTable(const QByteArray& data, const QSet<quint32>* wanted)
+ArscFile ArscReader::ReadTable(const QByteArray& data, const std::vector<quint32>* wanted)
 {
     ResReader reader(data);
     const ResChunk_header header = reader.ReadResChunk_header();

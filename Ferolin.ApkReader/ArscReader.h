@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <vector>
+
 class QIODevice;
 
 namespace Ferolin::ApkReader {
@@ -25,8 +27,9 @@ public:
     static Arsc::ArscFile ReadSelected(const QByteArray& data, const QSet<quint32>& ids);
 
 private:
-    // wanted: the identifiers of the entries to keep; nothing for the whole table.
-    static Arsc::ArscFile ReadTable(const QByteArray& data, const QSet<quint32>* wanted);
+    // wanted: the identifiers of the entries to keep, in increasing order; nothing for the
+    // whole table.
+    static Arsc::ArscFile ReadTable(const QByteArray& data, const std::vector<quint32>* wanted);
 };
 
 } // namespace Ferolin::ApkReader

@@ -1,9 +1,13 @@
 // Reads the summary of every package named on the command line N times and prints the
 // time per read, beside `aapt dump badging` on the same file when aapt is on the PATH,
-// and the peak memory next to the inflated size of the file's resource table.
-//   apkreader-bench [-n N] [--no-aapt] file.apk...
+// the peak memory next to the inflated size of the file's resource table, and where the
+// time of a summary goes.
+//   apkreader-bench [-n N] [--no-aapt] [--no-breakdown] file.apk...
 
+#include "Ferolin.ApkReader/ApkInfoHandler.h"
 #include "Ferolin.ApkReader/ApkReader.h"
+#include "Ferolin.ApkReader/ArscReader.h"
+#include "Ferolin.ApkReader/BinaryXmlConvert.h"
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -20,6 +24,8 @@
 #endif
 
 namespace {
+
+using namespace Ferolin::ApkReader;
 
 QTextStream out(stdout);
 
@@ -53,10 +59,21 @@ Stats Time(int runs, F&& run)
     return Stats{ms.front(), ms[ms.size() / 2]};
 }
 
+QString Ms(double ms)
+{
+    return QString::number(ms, 'f', 2);
+}
+
+void PrintTimes(const char* what, const Stats& stats, const char* per)
+{
+    out << "  " << QString::fromLatin1(what).leftJustified(26) << " min " << Ms(stats.min) << " ms, median "
+        << Ms(stats.median) << " ms per " << per << "\n";
+}
+
 qint64 TableSize(const QString& path)
 {
     try {
-        auto archive = Ferolin::ApkReader::Utils::ZipArchive::OpenFile(path);
+        auto archive = Utils::ZipArchive::OpenFile(path);
         for (const auto& entry : archive.Entries()) {
             if (entry.Name.compare(QLatin1String("resources.arsc"), Qt::CaseInsensitive) == 0)
                 return entry.Size;
@@ -66,13 +83,49 @@ qint64 TableSize(const QString& path)
     return 0;
 }
 
+// The steps of ApkReader::Read one by one, each timed on its own.
+void PrintBreakdown(const QString& file, int runs)
+{
+    const ApkResources resources = [&] {
+        auto archive = Utils::ZipArchive::OpenFile(file);
+        return ApkReader::ReadResources(archive);
+    }();
+    const QByteArray manifestBytes = resources.Get(QStringLiteral("AndroidManifest.xml"));
+    const QByteArray tableBytes = resources.Get(QStringLiteral("resources.arsc"));
+    const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(manifestBytes);
+    ApkInfoHandler handler;
+    const QSet<quint32> ids = handler.EntriesNeeded(manifest).value_or(QSet<quint32>());
+    const Arsc::ArscFile table = ArscReader::ReadSelected(tableBytes, ids);
+
+    out << "  breakdown (each step alone):\n";
+    PrintTimes("  open the archive", Time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
+    auto archive = Utils::ZipArchive::OpenFile(file);
+    PrintTimes("  walk and read entries", Time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
+    PrintTimes("  convert the manifest", Time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
+    PrintTimes("  read the table for it", Time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }), "run");
+    PrintTimes("  fill the summary", Time(runs, [&] {
+                   ApkInfo info;
+                   handler.Execute(manifest, table, info);
+               }),
+               "run");
+    PrintTimes("  (the whole table)", Time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifndef _WIN32
+    // As the program's entry point does: without TZ, glibc reads the zone file again for
+    // every ZIP entry that libzip opens.
+    const bool zoneSetHere = qEnvironmentVariableIsEmpty("TZ");
+    if (zoneSetHere)
+        qputenv("TZ", ":/etc/localtime");
+#endif
     QCoreApplication app(argc, argv);
-    int runs = 20;
+    int runs = 21;
     bool withAapt = true;
+    bool breakdown = true;
     QStringList files;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -80,19 +133,25 @@ int main(int argc, char** argv)
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--no-aapt"))
             withAapt = false;
+        else if (args[i] == QLatin1String("--no-breakdown"))
+            breakdown = false;
         else
             files << args[i];
     }
     if (files.isEmpty()) {
-        out << "usage: apkreader-bench [-n N] [--no-aapt] file.apk...\n";
+        out << "usage: apkreader-bench [-n N] [--no-aapt] [--no-breakdown] file.apk...\n";
         return 2;
     }
     const QString aapt = withAapt ? QStandardPaths::findExecutable(QStringLiteral("aapt")) : QString();
 
+#ifndef _WIN32
+    out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
+        << "\n";
+#endif
     out << "runs per file: " << runs << ", peak memory at start: " << QString::number(PeakRssMiB(), 'f', 1) << " MiB\n";
     for (const QString& file : files) {
         out << "\n" << file << "\n";
-        Ferolin::ApkReader::ApkReader reader;
+        ApkReader reader;
         try {
             const auto info = reader.Read(file); // also warms the file cache and the public names
             out << "  package " << info.PackageName << ", version " << info.VersionCode << " " << info.VersionName
@@ -103,10 +162,9 @@ int main(int argc, char** argv)
             continue;
         }
         const Stats ours = Time(runs, [&] { reader.Read(file); });
-        out << "  summary:             min " << QString::number(ours.min, 'f', 2) << " ms, median "
-            << QString::number(ours.median, 'f', 2) << " ms per read\n";
+        PrintTimes("summary (ApkReader::Read)", ours, "read");
         const qint64 table = TableSize(file);
-        out << "  peak memory:         " << QString::number(PeakRssMiB(), 'f', 1) << " MiB (resource table "
+        out << "  peak memory so far:         " << QString::number(PeakRssMiB(), 'f', 1) << " MiB (resource table "
             << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
             << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (!aapt.isEmpty()) {
@@ -116,9 +174,16 @@ int main(int argc, char** argv)
                 process.start(aapt, {QStringLiteral("dump"), QStringLiteral("badging"), file});
                 process.waitForFinished(-1);
             });
-            out << "  aapt dump badging:   min " << QString::number(theirs.min, 'f', 2) << " ms, median "
-                << QString::number(theirs.median, 'f', 2) << " ms per run\n";
-            out << "  ratio (ours / aapt): " << QString::number(ours.median / theirs.median, 'f', 2) << " by median\n";
+            PrintTimes("aapt dump badging", theirs, "run");
+            out << "  ratio (ours / aapt):        " << QString::number(ours.median / theirs.median, 'f', 2)
+                << " by median\n";
+        }
+        if (breakdown) {
+            try {
+                PrintBreakdown(file, runs);
+            } catch (const std::exception& e) {
+                out << "  breakdown failed: " << e.what() << "\n";
+            }
         }
         out.flush();
     }

@@ -120,6 +120,49 @@ void CompareWithBadging(const ApkInfo& info, const Badging& aapt, bool nativeCod
     }
 }
 
+void CompareInfo(const ApkInfo& a, const ApkInfo& b)
+{
+    QCOMPARE(a.PackageName, b.PackageName);
+    QCOMPARE(a.VersionName, b.VersionName);
+    QCOMPARE(a.VersionCode, b.VersionCode);
+    QCOMPARE(a.MinSdkVersion, b.MinSdkVersion);
+    QCOMPARE(a.TargetSdkVersion, b.TargetSdkVersion);
+    QCOMPARE(a.Permissions, b.Permissions);
+    QCOMPARE(a.Label, b.Label);
+    QCOMPARE(a.Labels, b.Labels);
+    QCOMPARE(a.Icon, b.Icon);
+    QCOMPARE(a.Icons, b.Icons);
+    QCOMPARE(a.Locales, b.Locales);
+    QCOMPARE(a.Densities, b.Densities);
+    QCOMPARE(a.SupportedAbis, b.SupportedAbis);
+    QCOMPARE(a.LaunchableActivity, b.LaunchableActivity);
+}
+
+// A handler that names no entries, so the reader hands it the whole table.
+struct CountingHandler : IApkInfoHandler {
+    qsizetype* entries;
+    explicit CountingHandler(qsizetype* out) : entries(out) {}
+    void Execute(const XmlDocument&, const Arsc::ArscFile& resources, ApkInfo&) override
+    {
+        *entries = 0;
+        for (const auto& package : resources.Packages) {
+            for (const auto& table : package.Tables)
+                *entries += table.Entries.size();
+        }
+    }
+};
+
+struct ReaderWithCounter : ApkReader {
+    qsizetype* entries;
+    explicit ReaderWithCounter(qsizetype* out) : entries(out) {}
+    std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const override
+    {
+        auto handlers = ApkReader::GetApkInfoHandlers();
+        handlers.push_back(std::make_unique<CountingHandler>(entries));
+        return handlers;
+    }
+};
+
 // Documents for the summary rules, built directly.
 struct ManifestBuilder {
     XmlDocument document;
@@ -219,6 +262,48 @@ private slots:
         QVERIFY(literal.SupportedAbis.isEmpty());
         QVERIFY(literal.Locales.isEmpty());
         QVERIFY(literal.Densities.isEmpty());
+    }
+
+    void summaryFromTheNamedEntriesAlone_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* name : {"full.apk", "full-utf16.apk", "literal.apk"})
+            QTest::newRow(name) << Fixture(QString::fromLatin1(name));
+        QTest::newRow("framework-res.apk") << kFramework;
+    }
+    void summaryFromTheNamedEntriesAlone()
+    {
+        // The reader reads only the entries the handler names; the summary is the one the
+        // whole table gives.
+        QFETCH(QString, path);
+        if (!QFile::exists(path))
+            QSKIP("framework-res.apk is not installed (package android-framework-res)");
+        const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(EntryBytes(path, QStringLiteral("AndroidManifest.xml")));
+        const QByteArray table = EntryBytes(path, QStringLiteral("resources.arsc"));
+        ApkInfoHandler handler;
+        const auto ids = handler.EntriesNeeded(manifest);
+        QVERIFY(ids);
+        ApkInfo whole;
+        handler.Execute(manifest, ArscReader::Read(table), whole);
+        ApkInfo selected;
+        handler.Execute(manifest, ArscReader::ReadSelected(table, *ids), selected);
+        CompareInfo(selected, whole);
+        if (QTest::currentTestFailed())
+            return;
+        ApkInfo read = ApkReader().Read(path);
+        read.SupportedAbis.clear();
+        CompareInfo(read, whole);
+
+        // A handler that names nothing is handed every entry.
+        qsizetype entries = -1;
+        ReaderWithCounter counting(&entries);
+        counting.Read(path);
+        qsizetype all = 0;
+        for (const auto& package : ArscReader::Read(table).Packages) {
+            for (const auto& t : package.Tables)
+                all += t.Entries.size();
+        }
+        QCOMPARE(entries, all);
     }
 
     void longStrings()
@@ -326,6 +411,20 @@ private slots:
         QStringList got(info.SupportedAbis.begin(), info.SupportedAbis.end());
         got.sort();
         QCOMPARE(got, abis);
+    }
+
+    void archiveWalkComparesNamesBeyondAsciiAsText()
+    {
+        // The walk compares ASCII names byte by byte; any other name goes to CheckIsResources,
+        // whose case folding takes the long s for an s.
+        const QString longS = QStringLiteral("re\u017Fources.arsc");
+        QVERIFY(ApkReader::CheckIsResources(longS));
+        QBuffer device;
+        device.setData(MakeZip({{longS, "t"}, {QStringLiteral("r\u00E9sources.arsc"), "u"}, {QStringLiteral("lib/\u00E9/x.so"), "x"}}));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const ApkResources resources = ApkReader::ReadResources(device);
+        QCOMPARE(resources.Files.keys(), QStringList{longS});
+        QCOMPARE(resources.Abis, QSet<QString>{QStringLiteral("\u00E9")});
     }
 
     void iconChoice_data()

@@ -6,7 +6,10 @@
 #include "Ferolin.ApkReader/ArscReader.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QTest>
+
+#include <functional>
 
 using namespace Ferolin::ApkReader;
 using namespace Ferolin::ApkReader::Arsc;
@@ -30,6 +33,16 @@ QList<quint32> Ids(const ArscTable& table)
     for (const auto& [id, value] : table.Entries)
         ids.append(id);
     return ids;
+}
+
+QString Failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ApkReaderException& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QString();
 }
 
 } // namespace
@@ -179,6 +192,111 @@ private slots:
         QFETCH(QByteArray, table);
         QFETCH(QString, message);
         QCOMPARE(Message(table), message);
+    }
+
+    void selectedReadKeepsOnlyTheNamedEntries()
+    {
+        const QByteArray table = Table(
+            StringPool({QStringLiteral("Hello"), QStringLiteral("Bonjour")}),
+            {PackageChunk(0x7F, QStringLiteral("com.example.app"),
+                          {TypeSpec(2, {1, 2, 3, 4}),
+                           Type(2, {Complex(2), Simple(0x03, 0), std::nullopt, Simple(0x10, 42), Simple(0x10, 43)}),
+                           Type(2, {Simple(0x03, 1)}, Config(64, "fr", "CA", 480)),
+                           Type(3, {Simple(0x10, 5), Simple(0x10, 6)})}),
+             PackageChunk(0x80, QStringLiteral("other"), {Type(2, {Simple(0x10, 9)})})});
+        // A complex entry, an absent one and one past the end of its type name nothing to keep.
+        const QSet<quint32> ids{0x7F020000, 0x7F020001, 0x7F020002, 0x7F020003, 0x7F030009, 0x80020000};
+        const ArscFile whole = ArscReader::Read(table);
+        const ArscFile selected = ArscReader::ReadSelected(table, ids);
+
+        QCOMPARE(selected.TableSize, whole.TableSize);
+        QCOMPARE(selected.GlobalStringPool.GetString(1u), QStringLiteral("Bonjour"));
+        QCOMPARE(selected.Packages.size(), 2);
+        for (qsizetype p = 0; p < whole.Packages.size(); ++p) {
+            const ArscPackage& ours = selected.Packages[p];
+            const ArscPackage& all = whole.Packages[p];
+            QCOMPARE(ours.Name, all.Name);
+            QCOMPARE(ours.Id, all.Id);
+            QCOMPARE(ours.TypeStrings.GetString(1u), all.TypeStrings.GetString(1u));
+            QCOMPARE(ours.TypeSpecFlags, all.TypeSpecFlags);
+            // Every type chunk and its configuration, in file order; of the entries the named ones.
+            QCOMPARE(ours.Tables.size(), all.Tables.size());
+            for (qsizetype t = 0; t < all.Tables.size(); ++t) {
+                QCOMPARE(ours.Tables[t].Config.GetLocal(), all.Tables[t].Config.GetLocal());
+                QCOMPARE(ours.Tables[t].Config.density, all.Tables[t].Config.density);
+                QList<quint32> expected;
+                for (const auto& [id, value] : all.Tables[t].Entries) {
+                    if (ids.contains(id))
+                        expected.append(id);
+                }
+                QCOMPARE(Ids(ours.Tables[t]), expected);
+                for (quint32 id : expected)
+                    QCOMPARE(ours.Tables[t].Entries.find(id)->data, all.Tables[t].Entries.find(id)->data);
+            }
+        }
+        QCOMPARE(Ids(selected.Packages[0].Tables[0]), (QList<quint32>{0x7F020001, 0x7F020003}));
+        QCOMPARE(Ids(selected.Packages[1].Tables[0]), (QList<quint32>{0x80020000}));
+    }
+
+    void selectedReadLeavesTheRestUnread_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("wholeFailure");
+        QTest::addColumn<QString>("selectedFailure");
+
+        const QByteArray pool = StringPool({QStringLiteral("v"), QStringLiteral("w")});
+        // The middle entry is complex with a count far beyond its chunk.
+        QByteArray broken = Table(pool, {PackageChunk(0x7F, {}, {Type(2, {Simple(0x10, 1), Complex(1), Simple(0x10, 3)})})});
+        Patch32(broken, broken.size() - 16 - 12 - 4, 0xFFFFFFFF);
+        const QString tooMany = QStringLiteral("The complex entry at offset %1 claims 4294967295 records; only 28 bytes are left.")
+                                    .arg(broken.size() - 28);
+        QTest::newRow("damage after the last named entry") << broken << 0x7F020000u << tooMany << QString();
+        QTest::newRow("damage before a named entry") << broken << 0x7F020002u << tooMany << tooMany;
+        QTest::newRow("damage in a type named nowhere") << broken << 0x7F030000u << tooMany << QString();
+
+        // The offset of the unused string 1 lies outside the string data.
+        QByteArray strings = Table(pool, {PackageChunk(0x7F, {}, {Type(2, {Simple(0x03, 0)})})});
+        Patch32(strings, 12 + 28 + 4, 0x1000);
+        QTest::newRow("string outside its data")
+            << strings << 0x7F020000u << QStringLiteral("The string 1 of the string pool starts outside its data.") << QString();
+
+        // What the summary needs fails the same either way.
+        QByteArray missing = Table(pool, {PackageChunk(0x7F, {}, {Type(2, {Simple(0x10, 1)})})});
+        Patch32(missing, 8, 2); // two packages, one present
+        const QString ends = QStringLiteral("The data ends before the record at offset %1 is complete (8 bytes needed, 0 left).")
+                                 .arg(missing.size());
+        QTest::newRow("missing package") << missing << 0x7F020000u << ends << ends;
+    }
+    void selectedReadLeavesTheRestUnread()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(quint32, id);
+        QFETCH(QString, wholeFailure);
+        QFETCH(QString, selectedFailure);
+        QCOMPARE(Failure([&] { ArscReader::Read(table); }), wholeFailure);
+        ArscFile selected;
+        QCOMPARE(Failure([&] { selected = ArscReader::ReadSelected(table, {id}); }), selectedFailure);
+        if (!selectedFailure.isEmpty())
+            return;
+        // A string of the pool is checked when it is asked for, with the whole read's message.
+        QCOMPARE(selected.GlobalStringPool.GetString(0u), QStringLiteral("v"));
+        if (wholeFailure.contains(QLatin1String("string 1")))
+            QCOMPARE(Failure([&] { selected.GlobalStringPool.GetString(1u); }), wholeFailure);
+    }
+
+    void selectedReadOfAVeryLongType()
+    {
+        // Past 65,536 entries an index runs into the type's bits: entry 0x10005 of type 2 has
+        // the identifier of entry 5 of type 3. A selective read takes such a type whole.
+        QList<std::optional<Entry>> entries(0x10006);
+        entries[5] = Simple(0x10, 1);
+        entries[0x10005] = Simple(0x10, 2);
+        const QByteArray table = Table(StringPool(QStringList()), {PackageChunk(0x7F, {}, {Type(2, entries)})});
+        const ArscFile whole = ArscReader::Read(table);
+        const ArscFile selected = ArscReader::ReadSelected(table, {0x7F020005, 0x7F030005});
+        QCOMPARE(Ids(selected.Packages[0].Tables[0]), Ids(whole.Packages[0].Tables[0]));
+        QCOMPARE(selected.Packages[0].Tables[0].Entries.find(0x7F030005)->data, 2u);
     }
 
     void entriesKeepTheLastOfEqualIdentifiers()

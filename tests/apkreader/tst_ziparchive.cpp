@@ -184,6 +184,79 @@ private slots:
         QCOMPARE(FilesBelow(dir.path()), QStringList());
     }
 
+    void largeStoredEntriesFromAFile_data()
+    {
+        // Large enough to be read on several threads, and not a multiple of anything.
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("sound") << QString() << QString();
+        QTest::newRow("a flipped byte") << QStringLiteral("flip")
+                                        << QStringLiteral("The archive entry 'big.bin' is damaged: its CRC does not match.");
+        QTest::newRow("sizes past the end of the file") << QStringLiteral("sizes") << QStringLiteral("any");
+        QTest::newRow("file cut short") << QStringLiteral("cut") << QStringLiteral("any");
+    }
+    void largeStoredEntriesFromAFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, failure);
+        QByteArray payload(9 * 1024 * 1024 + 13, Qt::Uninitialized);
+        QRandomGenerator random(11);
+        random.fillRange(reinterpret_cast<quint32*>(payload.data()), payload.size() / 4);
+        QByteArray bytes = MakeZip({{QStringLiteral("small.txt"), "before it"},
+                                    {QStringLiteral("big.bin"), payload, true},
+                                    {QStringLiteral("after.txt"), "after it"}});
+        const qsizetype data = bytes.indexOf(payload.first(64));
+        QVERIFY(data > 0);
+        if (damage == QLatin1String("flip")) {
+            bytes[data + 5 * 1024 * 1024 + 7] = char(bytes[data + 5 * 1024 * 1024 + 7] ^ 0x20);
+        } else if (damage == QLatin1String("sizes")) {
+            // Both headers claim 64 MiB more than there is, stored and inflated alike.
+            const quint32 claimed = quint32(payload.size() + 64 * 1024 * 1024);
+            const qsizetype local = data - 30 - qsizetype(qstrlen("big.bin"));
+            const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4) , data + payload.size());
+            const qsizetype entry = bytes.indexOf(QByteArray("PK\x01\x02", 4), central + 4);
+            QVERIFY(local >= 0 && entry > 0);
+            for (qsizetype at : {local + 18, local + 22, entry + 20, entry + 24})
+                qToLittleEndian(claimed, bytes.data() + at);
+        } else if (damage == QLatin1String("cut")) {
+            // The central directory stays whole; the data of the big entry ends early.
+            const QByteArray tail = bytes.mid(data + payload.size());
+            bytes = bytes.left(data + payload.size() - 4096) + tail;
+        }
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("big.zip")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const QString got = Message([&] {
+            ZipArchive archive = ZipArchive::OpenFile(file.fileName());
+            const auto index = archive.IndexOf(QStringLiteral("big.bin"));
+            if (!index)
+                throw ZipException(QStringLiteral("no big.bin"));
+            const QByteArray read = archive.Read(*index);
+            if (read != payload)
+                throw ZipException(QStringLiteral("different bytes"));
+            // The archive reads on as before.
+            if (archive.Read(QStringLiteral("after.txt")) != "after it")
+                throw ZipException(QStringLiteral("different neighbour"));
+        });
+        if (failure.isEmpty())
+            QCOMPARE(got, QStringLiteral("<no failure>"));
+        else if (failure == QLatin1String("any"))
+            QVERIFY2(got != QStringLiteral("<no failure>") && !got.startsWith(QLatin1String("different")), qPrintable(got));
+        else
+            QCOMPARE(got, failure);
+        // The same bytes in memory take the ordinary path and end the same.
+        if (damage.isEmpty() || damage == QLatin1String("flip")) {
+            const QString inMemory = Message([&] {
+                ZipArchive archive = ZipArchive::OpenBytes(bytes);
+                QCOMPARE(archive.Read(QStringLiteral("big.bin")), payload);
+            });
+            QCOMPARE(inMemory, got);
+        }
+    }
+
     void crcFastPathMatchesTheTable()
     {
         QByteArray data(4096 + 67, '\0');
@@ -197,9 +270,17 @@ private slots:
                 QCOMPARE(Crc32::Compute(view), Crc32::ComputePortable(view));
             }
         }
-        // Continuing a CRC over two parts gives the CRC of the whole.
+        // Continuing a CRC over two parts gives the CRC of the whole, and so does combining
+        // the CRCs of the two parts.
         QCOMPARE(Crc32::Compute(QByteArrayView(data).sliced(100), Crc32::Compute(QByteArrayView(data).first(100))),
                  Crc32::Compute(data));
+        for (qsizetype split : {0, 1, 3, 64, 100, 4096, 4096 + 66, 4096 + 67}) {
+            const QByteArrayView all(data);
+            QCOMPARE(Crc32::Combine(Crc32::Compute(all.first(split)), Crc32::Compute(all.sliced(split)), all.size() - split),
+                     Crc32::Compute(all));
+        }
+        const QByteArray zeros(3 * 1024 * 1024 + 5, '\0');
+        QCOMPARE(Crc32::Combine(Crc32::Compute(data), Crc32::Compute(zeros), zeros.size()), Crc32::Compute(data + zeros));
     }
 };
 

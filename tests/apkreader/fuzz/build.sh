@@ -21,9 +21,12 @@ sources=$(cd "$root" && find Ferolin.ApkReader -name '*.cpp' ! -name BoundedStre
   tests/apkreader/fuzz/apkreader_fuzz.cpp $sources "$out/values_qrc.cpp" \
   $(pkg-config --libs Qt6Core libzip) -o "$out/apkreader-fuzz")
 
-# Seeds: each fixture's table (mode 1), manifest (mode 2) and whole package (mode 3).
+# Seeds: each fixture's value pool (modes 0 and 4), table (mode 1), manifest (mode 2) and
+# whole package (mode 3).
 for apk in "$root"/tests/fixtures/apk/built/*.apk; do
   name=$(basename "$apk" .apk)
+  { printf '\000'; unzip -p "$apk" resources.arsc | tail -c +13; } > "$out/corpus/$name-pool"
+  { printf '\004'; unzip -p "$apk" resources.arsc | tail -c +13; } > "$out/corpus/$name-pool-lazy"
   { printf '\001'; unzip -p "$apk" resources.arsc; } > "$out/corpus/$name-table"
   { printf '\002'; unzip -p "$apk" AndroidManifest.xml; } > "$out/corpus/$name-manifest"
   { printf '\003'; cat "$apk"; } > "$out/corpus/$name-package"
