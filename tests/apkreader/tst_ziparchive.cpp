@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("a flipped byte") << QStringLiteral("flip")
                                         << QStringLiteral("The archive entry 'big.bin' is damaged: its CRC does not match.");
         QTest::newRow("sizes past the end of the file") << QStringLiteral("sizes") << QStringLiteral("any");
-        QTest::newRow("file cut short") << QStringLiteral("cut") << QStringLiteral("any");
+        QTest::newRow("file cut short after opening") << QStringLiteral("truncate") << QStringLiteral("any");
     }
     void largeStoredEntriesFromAFile()
     {
@@ -218,10 +218,6 @@ private slots:
             QVERIFY(local >= 0 && entry > 0);
             for (qsizetype at : {local + 18, local + 22, entry + 20, entry + 24})
                 qToLittleEndian(claimed, bytes.data() + at);
-        } else if (damage == QLatin1String("cut")) {
-            // The central directory stays whole; the data of the big entry ends early.
-            const QByteArray tail = bytes.mid(data + payload.size());
-            bytes = bytes.left(data + payload.size() - 4096) + tail;
         }
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("big.zip")));
@@ -231,6 +227,8 @@ private slots:
 
         const QString got = Message([&] {
             ZipArchive archive = ZipArchive::OpenFile(file.fileName());
+            if (damage == QLatin1String("truncate")) // as when someone copies a new package over it
+                QFile::resize(file.fileName(), data + payload.size() / 2);
             const auto index = archive.IndexOf(QStringLiteral("big.bin"));
             if (!index)
                 throw ZipException(QStringLiteral("no big.bin"));
