@@ -52,8 +52,7 @@ ResStringPool ReadPool(ResReader& reader, bool whole)
 }
 
 // The entry indexes of one type chunk that a selective read keeps, in increasing order, or
-// nothing when every entry has to be read.
-// wanted: the identifiers in increasing order.
+// nothing when every entry has to be read. wanted holds identifiers in increasing order.
 std::optional<std::vector<quint32>> WantedIndexes(const std::vector<quint32>* wanted, quint32 base, quint32 count)
 {
     // Beyond 65,536 entries the index runs into the type's bits of the identifier, so which

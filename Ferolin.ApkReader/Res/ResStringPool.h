@@ -20,7 +20,8 @@ namespace Ferolin::ApkReader::Res {
 // The strings and styles of one string pool. The strings are decoded only when asked for: a
 // table holds over a hundred thousand of them and a summary needs a handful. A pool read
 // whole has had every string located and checked; one read for a summary only checks each
-// string when it is asked for. Copies share their data; safe to read from several threads.
+// string when it is asked for, and holds no styles. Copies share their data; safe to read
+// from several threads.
 class ResStringPool {
 public:
     ResStringPool();
