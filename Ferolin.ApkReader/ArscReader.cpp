@@ -120,7 +120,7 @@ void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& packa
 void ReadTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& package)
 {
     const ResTable_typeSpec spec = body.ReadResTable_typeSpec(header);
-    body.RequireRecords(spec.entryCount, 4, "type specification");
+    body.RequireRecords(spec.entryCount, 4, "type spec");
     std::vector<quint32> flags(spec.entryCount);
     for (auto& flag : flags)
         flag = body.ReadUInt32();

@@ -16,7 +16,7 @@ struct ArscPackage {
     quint32 Id = 0;
     Res::ResStringPool TypeStrings;
     Res::ResStringPool KeyStrings;
-    // The flags of the last type-specification chunk read in the package; nothing before it.
+    // The flags of the last RES_TABLE_TYPE_SPEC chunk read in the package; nothing before it.
     std::optional<std::vector<quint32>> TypeSpecFlags;
     QList<ArscTable> Tables;
 };

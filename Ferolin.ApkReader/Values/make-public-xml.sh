@@ -2,7 +2,7 @@
 # Regenerates public.xml, the table of the Android framework's public resource names by
 # identifier, from the resource table of Debian's framework-res.apk (package
 # android-framework-res), read with Debian's aapt. A resource is public when its
-# type-specification flags carry 0x40000000.
+# type-spec flags carry 0x40000000.
 #   Ferolin.ApkReader/Values/make-public-xml.sh [path/to/framework-res.apk]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
