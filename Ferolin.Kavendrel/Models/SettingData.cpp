@@ -49,6 +49,20 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
         fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
 }
 
+// The whole file, or nothing when there is none; a file that cannot be read throws.
+std::optional<QByteArray> readIfExists(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    return bytes;
+}
+
 QString contentFile(const QString& name)
 {
     if (!SettingData::IsPlainFileName(name))
@@ -60,15 +74,10 @@ QString contentFile(const QString& name)
 
 void SettingData::Load()
 {
-    const QString path = FilePath();
-    QFile file(path);
-    if (!file.exists())
+    std::optional<QByteArray> file = readIfExists(FilePath());
+    if (!file)
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    QByteArray& bytes = *file;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 
@@ -116,15 +125,7 @@ void SettingData::SaveBytes(const QString& name, const QByteArray& bytes)
 
 std::optional<QByteArray> SettingData::LoadBytes(const QString& name)
 {
-    QFile file(contentFile(name));
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read '%1': %2").arg(file.fileName(), file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot read '%1': %2").arg(file.fileName(), file.errorString()));
-    return bytes;
+    return readIfExists(contentFile(name));
 }
 
 } // namespace Ferolin::Kavendrel::Models
