@@ -1,6 +1,5 @@
 #include "Braxund.Kavendrel.Desktop/Program.h"
 
-#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
@@ -147,20 +146,6 @@ int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
     if (debug && host.IsInteractiveInput())
         host.WaitForKey();
     return exitCode;
-}
-
-int Program::RunWindowed(int& argc, char** argv) { return App::Run(argc, argv); }
-
-int Program::Main(int argc, char** argv)
-{
-#ifndef _WIN32
-    // Without TZ, glibc reads /etc/localtime again for every local-time conversion; the ZIP
-    // reader converts one per archive entry, which doubles the time to open a package.
-    // Naming the same file keeps the zone and reads it once.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-#endif
-    return Main(argc, argv, Platform::SystemHost(), &RunWindowed);
 }
 
 int Program::Main(int& argc, char** argv, Platform::INativeHost& host, const WindowedRunner& runWindowed)

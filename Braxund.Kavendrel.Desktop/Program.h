@@ -18,6 +18,8 @@ class Program {
 public:
     using WindowedRunner = std::function<int(int& argc, char** argv)>;
 
+    // The process's entry with the running system and the real window (ProgramWindowed.cpp,
+    // part of the executable only).
     static int Main(int argc, char** argv);
     // The mode is chosen before any application object exists; runWindowed builds and runs
     // the windowed console.

@@ -3,6 +3,7 @@
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
 #include <QFile>
@@ -92,10 +93,14 @@ bool App::Start()
     m_pageViews = std::make_unique<Views::PageViewFactory>(m_engine.get());
     SetPageViews(m_pageViews.get());
 
+    // The back-end client writes "Can't contact server." into the main view model's
+    // status text, which exists only once the client does.
+    auto status = std::make_shared<ViewModels::MainViewModelStatus>();
     if (!g_services)
-        g_services = ConfigureServices();
+        g_services = ConfigureServices(status);
 
     m_viewModel = std::make_unique<MainViewModel>();
+    status->Attach(m_viewModel.get());
 
     m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_viewModel.get()) } });
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
@@ -115,7 +120,10 @@ QQuickWindow* App::Window() const
 
 // The windowed mode's two singletons: the back-end client and the deployer built with
 // that same client, verbose output off. Both live to the end of the program.
-std::shared_ptr<Services::ServiceProvider> App::ConfigureServices() { return Services::ServiceProvider::Build(false); }
+std::shared_ptr<Services::ServiceProvider> App::ConfigureServices(std::shared_ptr<Services::IStatusText> status)
+{
+    return Services::ServiceProvider::Build(false, std::move(status));
+}
 
 std::shared_ptr<Services::ServiceProvider> App::Services() { return g_services; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Services/ServiceProvider.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 
 #include <memory>
 
@@ -42,8 +43,9 @@ public:
     // The running mode's service container; empty before Start. Tests set one with fakes.
     static std::shared_ptr<Services::ServiceProvider> Services();
     static void SetServices(std::shared_ptr<Services::ServiceProvider> services);
-    // The real back-end client and deployer, the two singletons of the windowed mode.
-    static std::shared_ptr<Services::ServiceProvider> ConfigureServices();
+    // The real back-end client and deployer, the two singletons of the windowed mode; the
+    // client writes its status text to status.
+    static std::shared_ptr<Services::ServiceProvider> ConfigureServices(std::shared_ptr<Services::IStatusText> status = nullptr);
 
     // What builds the page views; none without a QML engine (view-model tests).
     static Views::PageViewFactory* PageViews();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Ferolin.Kavendrel/Controls/NotificationType.h"
+#include "Ferolin.Kavendrel/Services/NotificationType.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace Ferolin::Kavendrel::Controls {
 struct Notification {
     QString Title;
     QString Message;
-    NotificationType Type = NotificationType::Information;
+    Services::NotificationType Type = Services::NotificationType::Information;
     std::chrono::milliseconds Expiration { 5000 };
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Controls/Notification.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -6,7 +6,6 @@
 #include "Ferolin.Kavendrel/Services/HttpServiceException.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/CultureFormat.h"
-#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Message/Http/BindUserRequestMessage.h"
 #include "Ferolin.Message/Http/BindUserResponseMessage.h"
 #include "Ferolin.Message/Http/ContentData.h"
@@ -50,13 +49,6 @@ QString baseAddress(Service service)
         return text(settings.ScanServer);
     }
     return {};
-}
-
-void reportCantContact()
-{
-    auto* main = ViewModels::MainViewModel::Instance();
-    if (main && !main->UpdatingFlag)
-        main->setStatusMessage(QStringLiteral("Can't contact server."));
 }
 
 QString describe(const std::exception& e)
@@ -133,12 +125,19 @@ private:
 
 } // namespace
 
-DevHttpService::DevHttpService(int timeoutMs)
+DevHttpService::DevHttpService(int timeoutMs, std::shared_ptr<IStatusText> status)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_options(AppJsonSerializerContext::WireOptions())
     , m_timeoutMs(timeoutMs)
+    , m_status(std::move(status))
 {
     AppJsonSerializerContext::Default();
+}
+
+void DevHttpService::reportCantContact()
+{
+    if (m_status && !m_status->UpdatingFlag())
+        m_status->SetStatusMessage(QStringLiteral("Can't contact server."));
 }
 
 DevHttpService::~DevHttpService() = default;

@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Json/JsonSerializerOptions.h"
 #include "Ferolin.Kavendrel/Services/IDevHttpService.h"
+#include "Ferolin.Kavendrel/Services/IStatusText.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -20,7 +21,8 @@ public:
     // Answers and images larger than this fail instead of filling memory.
     static constexpr qint64 MaxBodyBytes = 64LL * 1024 * 1024;
 
-    explicit DevHttpService(int timeoutMs = DefaultTimeoutMs);
+    // status: where "Can't contact server." goes; none writes it nowhere (the headless mode).
+    explicit DevHttpService(int timeoutMs = DefaultTimeoutMs, std::shared_ptr<IStatusText> status = nullptr);
     ~DevHttpService() override;
 
     // The development server while the switch is on, else the content-and-device service.
@@ -48,10 +50,12 @@ private:
     QCoro::Task<Answer> get(QString address, Deadline deadline = Deadline::WholeExchange);
     QCoro::Task<Answer> post(QString address, QByteArray body);
     QCoro::Task<bool> updateContent();
+    void reportCantContact();
 
     std::unique_ptr<QNetworkAccessManager> m_network;
     JsonSerializerOptions m_options;
     int m_timeoutMs;
+    std::shared_ptr<IStatusText> m_status;
 };
 
 } // namespace Ferolin::Kavendrel::Services

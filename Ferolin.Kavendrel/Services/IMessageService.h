@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ferolin.Kavendrel/Controls/NotificationType.h"
+#include "Ferolin.Kavendrel/Services/NotificationType.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ public:
     // Returns at once; nothing is reported back. With neither a type nor a title the text
     // is shown bare, with the notification host's defaults.
     virtual void ShowMessage(const QString& message, const QString& title = {},
-        std::optional<Controls::NotificationType> type = std::nullopt)
+        std::optional<NotificationType> type = std::nullopt)
         = 0;
 };
 

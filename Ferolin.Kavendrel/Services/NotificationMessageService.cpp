@@ -5,7 +5,6 @@
 namespace Ferolin::Kavendrel::Services {
 
 using Controls::Notification;
-using Controls::NotificationType;
 
 NotificationMessageService::NotificationMessageService(Controls::WindowNotificationManager* notificationManager)
     : m_manager(notificationManager)

@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Controls/WindowNotificationManager.h"
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 
 #include <QPointer>
 
@@ -15,9 +16,9 @@ public:
     explicit NotificationMessageService(Controls::WindowNotificationManager* notificationManager);
 
     void ShowMessage(const QString& message, const QString& title = {},
-        std::optional<Controls::NotificationType> type = std::nullopt) override;
+        std::optional<NotificationType> type = std::nullopt) override;
 
-    static QString TypeName(Controls::NotificationType type);
+    static QString TypeName(NotificationType type);
 
 private:
     // The manager belongs to the window; once the window is gone messages go nowhere.

@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Services/IDevHttpService.h"
 #include "Ferolin.Kavendrel/Services/IDeviceDeployer.h"
+#include "Ferolin.Kavendrel/Services/IStatusText.h"
 
 #include <memory>
 
@@ -20,8 +21,9 @@ public:
     std::shared_ptr<IDevHttpService> GetDevHttpService() const { return m_httpService; }
     std::shared_ptr<IDeviceDeployer> GetDeviceDeployer() const { return m_deployer; }
 
-    // The real back-end client and the deployer built with it, verbose as given.
-    static std::shared_ptr<ServiceProvider> Build(bool verbose);
+    // The real back-end client and the deployer built with it, verbose as given; the
+    // client writes its status text to status (none: nowhere).
+    static std::shared_ptr<ServiceProvider> Build(bool verbose, std::shared_ptr<IStatusText> status = nullptr);
 
 private:
     std::shared_ptr<IDevHttpService> m_httpService;

@@ -35,7 +35,7 @@ MainViewModel::MainViewModel(QObject* parent)
 
     m_viewTitle = QStringLiteral("Braxund");
     m_viewSubTitle = QStringLiteral("Kavendrel");
-    setStatusMessage(Copyright());
+    SetStatusMessage(Copyright());
 
     CreatePages();
     CreatePageViews();
@@ -99,11 +99,11 @@ void MainViewModel::LoadSettings()
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Failed to load setting.json: ") + QString::fromUtf8(e.what());
         Console::WriteLine(text);
-        setStatusMessage(text);
+        SetStatusMessage(text);
     }
 }
 
-void MainViewModel::setStatusMessage(const QString& value)
+void MainViewModel::SetStatusMessage(const QString& value)
 {
     const QString stored = value.isNull() ? QStringLiteral("Ready") : value;
     if (stored == m_statusMessage)
@@ -223,7 +223,7 @@ void MainViewModel::InstallNotifications(Controls::WindowNotificationManager* ma
         SetMessageService(std::make_shared<Services::NotificationMessageService>(manager));
 }
 
-void MainViewModel::Notify(const QString& message, const QString& title, std::optional<Controls::NotificationType> type)
+void MainViewModel::Notify(const QString& message, const QString& title, std::optional<Services::NotificationType> type)
 {
     MainViewModel* main = Instance();
     if (!main || !main->m_messageService)

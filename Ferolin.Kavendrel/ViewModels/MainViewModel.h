@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Ferolin.Kavendrel/Controls/NotificationType.h"
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
+#include "Ferolin.Kavendrel/Services/NotificationType.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/Command.h"
 #include "Ferolin.Kavendrel/ViewModels/NavigationService.h"
 
@@ -33,7 +34,7 @@ class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the one main view model")
-    Q_PROPERTY(QString StatusMessage READ StatusMessage WRITE setStatusMessage NOTIFY StatusMessageChanged)
+    Q_PROPERTY(QString StatusMessage READ StatusMessage WRITE SetStatusMessage NOTIFY StatusMessageChanged)
     Q_PROPERTY(QString AlvieTime READ AlvieTime WRITE SetAlvieTime NOTIFY AlvieTimeChanged)
     Q_PROPERTY(double ScaleFactor READ ScaleFactor WRITE SetScaleFactor NOTIFY ScaleFactorChanged)
     Q_PROPERTY(bool IsDrawerOpen READ IsDrawerOpen WRITE SetIsDrawerOpen NOTIFY IsDrawerOpenChanged)
@@ -56,7 +57,7 @@ public:
 
     QString StatusMessage() const { return m_statusMessage; }
     // A null text stores "Ready".
-    void setStatusMessage(const QString& value);
+    void SetStatusMessage(const QString& value);
 
     bool UpdatingFlag = false;
 
@@ -97,7 +98,7 @@ public:
     Q_INVOKABLE void InstallNotifications(Ferolin::Kavendrel::Controls::WindowNotificationManager* manager);
     // Sends through the message service of the main view model; dropped while there is none.
     static void Notify(const QString& message, const QString& title = {},
-        std::optional<Controls::NotificationType> type = std::nullopt);
+        std::optional<Services::NotificationType> type = std::nullopt);
 
     // One tick of the alive poll; the timer calls it every second. A tick does not wait
     // for the previous one: the last query to complete decides what is shown.

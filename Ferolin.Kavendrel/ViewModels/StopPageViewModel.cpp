@@ -158,7 +158,7 @@ QCoro::Task<> StopPageViewModel::StopAsync()
         co_return;
     }
     MainViewModel::Notify(QStringLiteral("Stop:") + (stopped ? QStringLiteral("True") : QStringLiteral("False")),
-        QStringLiteral("Device"), Controls::NotificationType::Information);
+        QStringLiteral("Device"), Services::NotificationType::Information);
 }
 
 } // namespace Ferolin::Kavendrel::ViewModels

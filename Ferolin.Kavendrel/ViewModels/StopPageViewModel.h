@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/Command.h"
 
 #include <QCoroTask>

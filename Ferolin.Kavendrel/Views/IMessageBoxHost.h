@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/UiLibrary.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 
 #include <QCoroTask>

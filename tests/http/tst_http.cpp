@@ -2,7 +2,6 @@
 #include "Ferolin.Kavendrel/Services/DevHttpService.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
-#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "tests/support/LoopbackBackend.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
@@ -17,7 +16,6 @@ using namespace Ferolin::Kavendrel;
 using namespace Ferolin::Kavendrel::Services;
 using Ferolin::Kavendrel::Models::SettingData;
 using Ferolin::Kavendrel::Utils::WaitFor;
-using Ferolin::Kavendrel::ViewModels::MainViewModel;
 using KavendrelTest::LoopbackBackend;
 using Route = LoopbackBackend::Route;
 
@@ -132,6 +130,17 @@ std::string catalogue(const QString& cdn, const std::string& contents)
 }
 
 
+// The status bar as the window gives it to the client: a null text shows "Ready".
+class StatusRecorder final : public IStatusText {
+public:
+    bool Updating = false;
+    QString Text = QStringLiteral("Ready");
+
+    bool UpdatingFlag() const override { return Updating; }
+    void SetStatusMessage(const QString& text) override { Text = text.isNull() ? QStringLiteral("Ready") : text; }
+    QString StatusMessage() const { return Text; }
+};
+
 } // namespace
 
 class TestHttp : public QObject {
@@ -139,7 +148,7 @@ class TestHttp : public QObject {
 
     std::unique_ptr<KavendrelTest::TestHome> m_home;
     std::unique_ptr<LoopbackBackend> m_backend;
-    std::unique_ptr<MainViewModel> m_main;
+    std::shared_ptr<StatusRecorder> m_status;
     std::unique_ptr<DevHttpService> m_service;
     QStringList m_lines;
 
@@ -169,10 +178,8 @@ private slots:
         QDir().mkpath(SettingData::LocalPath());
         m_backend = std::make_unique<LoopbackBackend>();
         pointSettingsAt(m_backend->BaseUrl());
-        m_main = std::make_unique<MainViewModel>();
-        // The main view model starts with its copyright line; these tests start from "Ready".
-        m_main->setStatusMessage(QString());
-        m_service = std::make_unique<DevHttpService>(kTimeoutMs);
+        m_status = std::make_shared<StatusRecorder>();
+        m_service = std::make_unique<DevHttpService>(kTimeoutMs, m_status);
         m_lines.clear();
         Utils::Console::SetSink([this](const QString& line) { m_lines << line; });
     }
@@ -180,7 +187,7 @@ private slots:
     {
         Utils::Console::SetSink({});
         m_service.reset();
-        m_main.reset();
+        m_status.reset();
         m_backend.reset();
         m_home.reset();
     }
@@ -277,7 +284,7 @@ private slots:
         const Outcome outcome = o.call(*m_service);
         QVERIFY(!outcome.threw);
         QCOMPARE(outcome.value, expected);
-        QCOMPARE(m_main->StatusMessage(), QStringLiteral("Ready"));
+        QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
     }
 
     // Every class of failure for every operation: which give the failure value, which reach
@@ -354,7 +361,7 @@ private slots:
             QVERIFY(!outcome.threw);
             QCOMPARE(outcome.value, expected);
         }
-        QCOMPARE(m_main->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
+        QCOMPARE(m_status->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
         QVERIFY2(m_backend->Requests().size() <= 1, qPrintable(QString::number(m_backend->Requests().size())));
     }
 
@@ -373,7 +380,7 @@ private slots:
         QFETCH(QString, base);
         pointSettingsAt(base);
         QCOMPARE(WaitFor(m_service->RegisterDeviceAsync("m", "b", false)), 0);
-        QCOMPARE(m_main->StatusMessage(), QStringLiteral("Can't contact server."));
+        QCOMPARE(m_status->StatusMessage(), QStringLiteral("Can't contact server."));
         QVERIFY_THROWS_EXCEPTION(std::exception, WaitFor(m_service->StopExperienceAsync(1, true)));
         QVERIFY(m_backend->Requests().empty());
     }
@@ -383,18 +390,19 @@ private slots:
         m_backend->SetRoute("POST", "/zel/device", Route{200, "not json"});
         // quiet registration: nothing written
         QCOMPARE(WaitFor(m_service->RegisterDeviceAsync("m", "b", true)), 0);
-        QCOMPARE(m_main->StatusMessage(), QStringLiteral("Ready"));
+        QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
         // while the development server is being prepared: nothing written
-        m_main->UpdatingFlag = true;
+        m_status->Updating = true;
         QCOMPARE(WaitFor(m_service->RegisterDeviceAsync("m", "b", false)), 0);
         QVERIFY(!WaitFor(m_service->GetMapAliveAsync()));
         QVERIFY(!WaitFor(m_service->UpdateContentAsync()));
-        QCOMPARE(m_main->StatusMessage(), QStringLiteral("Ready"));
-        // no main view model at all, as in the headless mode
-        m_main.reset();
-        QVERIFY(!MainViewModel::Instance());
-        QCOMPARE(WaitFor(m_service->RegisterDeviceAsync("m", "b", false)), 0);
-        QVERIFY(!WaitFor(m_service->GetMapAliveAsync()));
+        QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
+        // no status bar at all, as in the headless mode
+        m_status->Updating = false;
+        DevHttpService headless(kTimeoutMs);
+        QCOMPARE(WaitFor(headless.RegisterDeviceAsync("m", "b", false)), 0);
+        QVERIFY(!WaitFor(headless.GetMapAliveAsync()));
+        QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
     }
 
     void contentUpdateStoresImagesAndList()
@@ -470,7 +478,7 @@ private slots:
         QVERIFY(!WaitFor(m_service->UpdateContentAsync()));
         QCOMPARE(s.ContentList->size(), size_t(1));
         QCOMPARE(KavendrelTest::ReadFile(SettingData::FilePath()), before);
-        QCOMPARE(m_main->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
+        QCOMPARE(m_status->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
     }
 
     void contentEntryThatIsNoPlainFileNameIsSkipped()

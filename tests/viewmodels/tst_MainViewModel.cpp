@@ -4,7 +4,9 @@
 #include "Ferolin.Kavendrel/Services/DevHttpService.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
+#include "Ferolin.Kavendrel/Utils/TaskWait.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
 #include "Ferolin.Kavendrel/ViewModels/ServerPageViewModel.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/ViewModelFixture.h"
@@ -161,14 +163,45 @@ private slots:
         auto main = fixture.MakeMain();
         QSignalSpy changed(main.get(), &MainViewModel::StatusMessageChanged);
 
-        main->setStatusMessage(QString());
+        main->SetStatusMessage(QString());
         QCOMPARE(main->StatusMessage(), QStringLiteral("Ready"));
         QCOMPARE(changed.count(), 1);
-        main->setStatusMessage(QStringLiteral("Ready"));
+        main->SetStatusMessage(QStringLiteral("Ready"));
         QCOMPARE(changed.count(), 1);
-        main->setStatusMessage(QStringLiteral(""));
+        main->SetStatusMessage(QStringLiteral(""));
         QCOMPARE(main->StatusMessage(), QStringLiteral(""));
         QCOMPARE(changed.count(), 2);
+    }
+
+    // The back-end client writes its failure into the status bar through the status the
+    // windowed start attaches to the main view model, and stays silent while updating.
+    void clientStatusReachesTheStatusBar()
+    {
+        auto& settings = Models::SettingData::Instance();
+        const Models::SettingData saved = settings;
+        settings.DevFlag = true;
+        settings.DevServer = std::string("no address at all"); // fails before any connection
+
+        auto status = std::make_shared<ViewModels::MainViewModelStatus>();
+        Services::DevHttpService http(Services::DevHttpService::DefaultTimeoutMs, status);
+        KavendrelTest::ViewModelFixture fixture;
+        auto main = fixture.MakeMain();
+        QVERIFY(!Utils::WaitFor(http.GetMapAliveAsync()));
+        QVERIFY(main->StatusMessage().startsWith(QLatin1String("Copyright")));
+
+        status->Attach(main.get());
+        main->UpdatingFlag = true;
+        QVERIFY(status->UpdatingFlag());
+        QVERIFY(!Utils::WaitFor(http.GetMapAliveAsync()));
+        QVERIFY(main->StatusMessage().startsWith(QLatin1String("Copyright")));
+        main->UpdatingFlag = false;
+        QVERIFY(!Utils::WaitFor(http.GetMapAliveAsync()));
+        QCOMPARE(main->StatusMessage(), QStringLiteral("Can't contact server."));
+
+        main.reset();
+        QVERIFY(!status->UpdatingFlag());
+        QVERIFY(!Utils::WaitFor(http.GetMapAliveAsync()));
+        settings = saved;
     }
 
     void navigationHistoryKeepsTheLast100()

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 using namespace Ferolin::Kavendrel;
-using Controls::NotificationType;
+using Services::NotificationType;
 using Controls::WindowNotificationManager;
 using Services::NotificationMessageService;
 using Views::MessageBoxUtil;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace Ferolin::Kavendrel;
-using Controls::NotificationType;
+using Services::NotificationType;
 using ViewModels::MainViewModel;
 using ViewModels::StopPageViewModel;
 

@@ -121,9 +121,9 @@ QVariantList ViewsFixture::stopRequests() const
 
 void ViewsFixture::notify(const QString& message, const QString& title, int type)
 {
-    std::optional<Ferolin::Kavendrel::Controls::NotificationType> kind;
+    std::optional<Ferolin::Kavendrel::Services::NotificationType> kind;
     if (type >= 0)
-        kind = static_cast<Ferolin::Kavendrel::Controls::NotificationType>(type);
+        kind = static_cast<Ferolin::Kavendrel::Services::NotificationType>(type);
     MainViewModel::Notify(message, title, kind);
 }
 

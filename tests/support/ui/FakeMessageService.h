@@ -12,13 +12,13 @@ public:
     struct Message {
         QString Text;
         QString Title;
-        std::optional<Ferolin::Kavendrel::Controls::NotificationType> Type;
+        std::optional<Ferolin::Kavendrel::Services::NotificationType> Type;
     };
 
     QList<Message> Messages;
 
     void ShowMessage(const QString& message, const QString& title,
-        std::optional<Ferolin::Kavendrel::Controls::NotificationType> type) override
+        std::optional<Ferolin::Kavendrel::Services::NotificationType> type) override
     {
         Messages.append({ message, title, type });
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Ferolin::Kavendrel::Controls {
+namespace Ferolin::Kavendrel::Services {
 
 // How a notification looks: its accent and its default title.
 enum class NotificationType {
@@ -10,4 +10,4 @@ enum class NotificationType {
     Error = 3,
 };
 
-} // namespace Ferolin::Kavendrel::Controls
+} // namespace Ferolin::Kavendrel::Services

@@ -1,0 +1,17 @@
+#include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
+
+#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+
+namespace Ferolin::Kavendrel::ViewModels {
+
+void MainViewModelStatus::Attach(MainViewModel* main) { m_main = main; }
+
+bool MainViewModelStatus::UpdatingFlag() const { return m_main && m_main->UpdatingFlag; }
+
+void MainViewModelStatus::SetStatusMessage(const QString& text)
+{
+    if (m_main)
+        m_main->SetStatusMessage(text);
+}
+
+} // namespace Ferolin::Kavendrel::ViewModels
