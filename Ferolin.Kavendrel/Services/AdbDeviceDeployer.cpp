@@ -2,7 +2,7 @@
 
 #include "Ferolin.ApkReader/ApkReader.h"
 #include "Ferolin.Kavendrel/Platform/DeviceShell.h"
-#include "Ferolin.Kavendrel/Platform/WindowsCommandLine.h"
+#include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
 #include "Ferolin.Kavendrel/Services/DeployException.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/CultureFormat.h"
@@ -13,29 +13,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace Ferolin::Kavendrel::Services {
 
 using Platform::DeviceShell;
 using Utils::Console;
-
-struct AdbDeviceDeployer::Invocation {
-    QStringList Arguments;
-    // Set for command-file lines: the operator's text, handed on as the command line.
-    std::optional<QString> CommandLine;
-    // The headset a command that names none goes to (ANDROID_SERIAL); empty: the bridge's choice.
-    QString DefaultSerial;
-    int TimeoutMs = -1;
-};
 
 namespace {
 
@@ -211,51 +199,21 @@ std::chrono::milliseconds AdbDeviceDeployer::CommandFileLineTimeout() const
 // ---------------------------------------------------------------------------------------
 // The runner
 
-AdbCommandResult AdbDeviceDeployer::Run(const Invocation& invocation)
+Platform::ProcessRequest AdbDeviceDeployer::Request() const
 {
-    AdbCommandResult result;
-    QProcess process;
-    process.setProgram(m_adbPath);
-#ifdef Q_OS_WIN
-    if (invocation.CommandLine)
-        process.setNativeArguments(*invocation.CommandLine);
-    else
-        process.setArguments(invocation.Arguments);
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
-        args->flags |= 0x08000000; // CREATE_NO_WINDOW
-    });
-#else
-    process.setArguments(invocation.CommandLine ? Platform::WindowsCommandLine::Split(*invocation.CommandLine)
-                                                : invocation.Arguments);
-#endif
-    if (!invocation.DefaultSerial.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ANDROID_SERIAL"), invocation.DefaultSerial);
-        process.setProcessEnvironment(environment);
-    }
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    Platform::ProcessRequest request;
+    request.Program = m_adbPath;
+    request.ForwardInput = true;
+    return request;
+}
 
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        const QString message = process.errorString();
-        Console::WriteLine(QStringLiteral("Error executing ADB command: ") + message);
-        result.Error = message;
+AdbCommandResult AdbDeviceDeployer::Run(const Platform::ProcessRequest& request)
+{
+    const AdbCommandResult result = Platform::ProcessRunner::Run(request);
+    if (!result.Started) {
+        Console::WriteLine(QStringLiteral("Error executing ADB command: ") + result.Error);
         return result;
     }
-    result.Started = true;
-
-    // Waiting reads both pipes as they fill, so a child writing much to either never blocks.
-    if (!process.waitForFinished(invocation.TimeoutMs) && process.state() != QProcess::NotRunning) {
-        result.TimedOut = true;
-        process.kill();
-        process.waitForFinished(-1);
-    }
-    result.Output = QString::fromUtf8(process.readAllStandardOutput());
-    result.Error = QString::fromUtf8(process.readAllStandardError());
-    if (!result.TimedOut && process.exitStatus() == QProcess::NormalExit)
-        result.ExitCode = process.exitCode();
-
     if (m_verbose) {
         if (!result.Output.isEmpty())
             Console::WriteLine(QStringLiteral("Output:\n") + result.Output);
@@ -267,16 +225,16 @@ AdbCommandResult AdbDeviceDeployer::Run(const Invocation& invocation)
 
 AdbCommandResult AdbDeviceDeployer::ExecuteAdbCommand(const QString& command)
 {
-    Invocation invocation;
-    invocation.CommandLine = WithoutAdbPrefix(command);
-    return Run(invocation);
+    Platform::ProcessRequest request = Request();
+    request.CommandLine = WithoutAdbPrefix(command);
+    return Run(request);
 }
 
 AdbCommandResult AdbDeviceDeployer::ExecuteAdbArguments(const QStringList& arguments)
 {
-    Invocation invocation;
-    invocation.Arguments = arguments;
-    return Run(invocation);
+    Platform::ProcessRequest request = Request();
+    request.Arguments = arguments;
+    return Run(request);
 }
 
 AdbCommandResult AdbDeviceDeployer::RunOnDevice(const QString& serial, const QStringList& arguments)
@@ -512,11 +470,13 @@ bool AdbDeviceDeployer::ExecuteCommandsFromFile(const QString& serial, const QSt
         Console::WriteLine(QStringLiteral("Executing command (") + QString::number(counter) + QLatin1Char('/')
             + QString::number(commands.size()) + QStringLiteral("): ") + command);
 
-        Invocation invocation;
-        invocation.CommandLine = WithoutAdbPrefix(command);
-        invocation.DefaultSerial = serial;
-        invocation.TimeoutMs = static_cast<int>(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max()));
-        const AdbCommandResult result = Run(invocation);
+        Platform::ProcessRequest request = Request();
+        request.CommandLine = WithoutAdbPrefix(command);
+        // A line that names no headset goes to the one being deployed.
+        if (!serial.isEmpty())
+            request.Environment.insert(QStringLiteral("ANDROID_SERIAL"), serial);
+        request.Timeout = std::chrono::milliseconds(std::max<qint64>(timeoutMs, 0));
+        const AdbCommandResult result = Run(request);
         if (result.TimedOut)
             Console::WriteLine(QStringLiteral("Error while executing command: it did not end within ")
                 + FormatDuration(timeoutMs) + QStringLiteral(" and was stopped."));

@@ -71,8 +71,9 @@ public:
     QString GetApkPackageName(const QString& path);
 
 private:
-    struct Invocation;
-    AdbCommandResult Run(const Invocation& invocation);
+    // The bridge as a child process: the program, and the caller's standard input.
+    Platform::ProcessRequest Request() const;
+    AdbCommandResult Run(const Platform::ProcessRequest& request);
     AdbCommandResult RunOnDevice(const QString& serial, const QStringList& arguments);
     AdbCommandResult RunShell(const QString& serial, const QStringList& words);
 

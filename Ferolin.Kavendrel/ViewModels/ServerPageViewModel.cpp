@@ -1,7 +1,8 @@
 #include "Ferolin.Kavendrel/ViewModels/ServerPageViewModel.h"
 
+#include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
+
 #include <QDesktopServices>
-#include <QProcess>
 #include <QUrl>
 
 namespace Ferolin::Kavendrel::ViewModels {
@@ -32,12 +33,10 @@ void ServerPageViewModel::OpenUrl(const QString& url)
     // it stays part of the address.
     QString escaped = url;
     escaped.replace(QLatin1String("&"), QLatin1String("^&"));
-    QProcess process;
-    process.setProgram(QStringLiteral("cmd"));
-    process.setNativeArguments(QStringLiteral("/c start ") + escaped);
-    process.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= 0x08000000; /* CREATE_NO_WINDOW */ });
-    process.startDetached();
+    Platform::ProcessRequest request;
+    request.Program = QStringLiteral("cmd");
+    request.CommandLine = QStringLiteral("/c start ") + escaped;
+    Platform::ProcessRunner::StartDetached(request);
 #endif
 }
 
