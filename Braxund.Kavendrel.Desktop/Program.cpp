@@ -116,6 +116,7 @@ int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
 
     const auto services = BuildServiceProvider(debug);
     const auto deployer = services->GetDeviceDeployer();
+    const auto http = services->GetDevHttpService();
     int exitCode = 0;
     try {
         const auto devices = deployer->GetDevices();
@@ -126,13 +127,13 @@ int Program::RunHeadless(const QStringList& args, Platform::INativeHost& host)
         }
         Models::SettingData::Instance().Load();
         for (const auto& device : devices) {
-            const int id = Utils::WaitFor(deployer->HttpService()->RegisterDeviceAsync(device.Mac, device.Model, true));
+            const int id = Utils::WaitFor(http->RegisterDeviceAsync(device.Mac, device.Model, true));
             if (id == 0) {
                 Console::WriteLine(QStringLiteral("Register Error."));
                 continue;
             }
             Console::WriteLine(registeredName(id));
-            const bool deployed = deployer->Deploy(device.Serial, device.Mac, folder);
+            const bool deployed = deployer->Deploy(device.Serial, device.Mac, folder, Services::ConsoleProgress());
             Console::WriteLine(QStringLiteral("Deployed ") + device.Mac + QLatin1Char('-')
                 + (deployed ? QStringLiteral("True") : QStringLiteral("False")) + QLatin1Char('.'));
         }

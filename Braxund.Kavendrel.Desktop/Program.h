@@ -45,7 +45,7 @@ public:
     // Attaches to the parent's console or makes one, writing UTF-8 (Windows only).
     static void EnsureConsole(Platform::INativeHost& host);
 
-    // The headless mode's container: the back-end client and the deployer built with it.
+    // The headless mode's container: the back-end client and the deployer.
     static std::shared_ptr<Services::ServiceProvider> BuildServiceProvider(bool verbose);
 
     // The headless deployment; needs a QCoreApplication. Gives the exit code.

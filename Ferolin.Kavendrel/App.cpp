@@ -118,8 +118,8 @@ QQuickWindow* App::Window() const
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
 }
 
-// The windowed mode's two singletons: the back-end client and the deployer built with
-// that same client, verbose output off. Both live to the end of the program.
+// The windowed mode's two singletons: the back-end client and the deployer, verbose output
+// off. Both live to the end of the program.
 std::shared_ptr<Services::ServiceProvider> App::ConfigureServices(std::shared_ptr<Services::IStatusText> status)
 {
     return Services::ServiceProvider::Build(false, std::move(status));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
 #include "Ferolin.Kavendrel/Services/AdbCommandResult.h"
 #include "Ferolin.Kavendrel/Services/IDeviceDeployer.h"
 
@@ -9,10 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace Ferolin::Kavendrel::Services {
+
+class FolderDeployment;
 
 // Drives the attached headsets through the bridge executable: one child process per
 // command, each per-device command naming its headset with "-s serial". Keeps no state
@@ -24,14 +25,13 @@ public:
 
     static constexpr std::chrono::milliseconds DefaultCommandFileLineTimeout = std::chrono::minutes(10);
 
-    // packageNameReader: empty uses the package reader; tests hand in their own.
-    AdbDeviceDeployer(QString adbPath, std::shared_ptr<IDevHttpService> httpService, bool verbose,
-        PackageNameReader packageNameReader = {});
+    // adbPath: the bridge executable (tests hand in a fake). packageNameReader: empty uses
+    // the package reader; tests hand in their own.
+    AdbDeviceDeployer(QString adbPath, bool verbose, PackageNameReader packageNameReader = {});
 
     QList<AdbDeviceInfo> GetDevices() override;
-    bool Deploy(const QString& serial, const QString& mac, const QString& folder) override;
+    bool Deploy(const QString& serial, const QString& mac, const QString& folder, const ProgressSink& progress) override;
     QStringList GetPackageList(const QString& serial) override;
-    std::shared_ptr<IDevHttpService> HttpService() const override;
 
     const QString& AdbPath() const { return m_adbPath; }
     bool Verbose() const { return m_verbose; }
@@ -48,12 +48,6 @@ public:
     // Runs the bridge with these arguments, each passed as one argument.
     AdbCommandResult ExecuteAdbArguments(const QStringList& arguments);
 
-    // The value after key (letter case ignored) up to the next white space, trimmed;
-    // nothing when the key is missing or its value empty.
-    static std::optional<QString> TryExtractField(const QString& line, const QString& key);
-    // The Wi-Fi MAC address in an "ip addr" listing, as written there; empty when none.
-    static QString ParseMacAddress(const QString& text);
-
     // The marker's file name: the MAC address lower-cased, ":" as "-", then ".txt".
     static QString GetMacFileName(const QString& mac);
     // Whether the folder's marker for the headset exists; creates the "deploy" folder.
@@ -65,20 +59,24 @@ public:
 
     // Runs the lines of a command file against the headset, with progress lines. Lines
     // run as written; a line that names no device goes to this headset.
-    bool ExecuteCommandsFromFile(const QString& serial, const QString& path);
+    bool ExecuteCommandsFromFile(const QString& serial, const QString& path,
+        const ProgressSink& progress = ConsoleProgress());
 
     // The package name of an Android package file; empty when it is missing or unreadable.
-    QString GetApkPackageName(const QString& path);
+    QString GetApkPackageName(const QString& path, const ProgressSink& progress = ConsoleProgress());
 
 private:
+    friend class FolderDeployment;
+
     // The bridge as a child process: the program, and the caller's standard input.
-    Platform::ProcessRequest Request() const;
-    AdbCommandResult Run(const Platform::ProcessRequest& request);
-    AdbCommandResult RunOnDevice(const QString& serial, const QStringList& arguments);
-    AdbCommandResult RunShell(const QString& serial, const QStringList& words);
+    Platform::ProcessRequest request() const;
+    // Runs the bridge; the line saying it could not start, and with Verbose its output,
+    // go to progress.
+    AdbCommandResult run(const Platform::ProcessRequest& request, const ProgressSink& progress);
+    AdbCommandResult runOnDevice(const QString& serial, const QStringList& arguments, const ProgressSink& progress);
+    AdbCommandResult runShell(const QString& serial, const QStringList& words);
 
     const QString m_adbPath;
-    const std::shared_ptr<IDevHttpService> m_httpService;
     const bool m_verbose;
     const PackageNameReader m_packageNameReader;
     std::atomic<qint64> m_commandFileLineTimeoutMs;

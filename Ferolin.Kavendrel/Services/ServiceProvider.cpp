@@ -9,7 +9,7 @@ namespace Ferolin::Kavendrel::Services {
 std::shared_ptr<ServiceProvider> ServiceProvider::Build(bool verbose, std::shared_ptr<IStatusText> status)
 {
     auto http = std::make_shared<DevHttpService>(DevHttpService::DefaultTimeoutMs, std::move(status));
-    auto deployer = std::make_shared<AdbDeviceDeployer>(Platform::AdbPath(), http, verbose);
+    auto deployer = std::make_shared<AdbDeviceDeployer>(Platform::AdbPath(), verbose);
     return std::make_shared<ServiceProvider>(http, deployer);
 }
 

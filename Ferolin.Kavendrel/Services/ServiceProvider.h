@@ -21,7 +21,7 @@ public:
     std::shared_ptr<IDevHttpService> GetDevHttpService() const { return m_httpService; }
     std::shared_ptr<IDeviceDeployer> GetDeviceDeployer() const { return m_deployer; }
 
-    // The real back-end client and the deployer built with it, verbose as given; the
+    // The real back-end client and deployer, the deployer's verbose output as given; the
     // client writes its status text to status (none: nowhere).
     static std::shared_ptr<ServiceProvider> Build(bool verbose, std::shared_ptr<IStatusText> status = nullptr);
 

@@ -85,8 +85,7 @@ inline QString ReadTestPackageName(const QString& path)
 inline std::unique_ptr<Ferolin::Kavendrel::Services::AdbDeviceDeployer> MakeDeployer(bool verbose = false,
     Ferolin::Kavendrel::Services::AdbDeviceDeployer::PackageNameReader reader = ReadTestPackageName)
 {
-    return std::make_unique<Ferolin::Kavendrel::Services::AdbDeviceDeployer>(FakeAdb::Executable(), nullptr, verbose,
-        std::move(reader));
+    return std::make_unique<Ferolin::Kavendrel::Services::AdbDeviceDeployer>(FakeAdb::Executable(), verbose, std::move(reader));
 }
 
 // Writes a file below root, creating its folders.

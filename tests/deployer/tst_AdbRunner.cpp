@@ -1,9 +1,11 @@
+#include "Ferolin.Kavendrel/Services/AdbListing.h"
 #include "tests/deployer/DeployerTestSupport.h"
 
 #include <QTest>
 
 using namespace KavendrelTest;
 using Ferolin::Kavendrel::Services::AdbDeviceDeployer;
+namespace AdbListing = Ferolin::Kavendrel::Services::AdbListing;
 
 class TestAdbRunner : public QObject {
     Q_OBJECT
@@ -79,7 +81,7 @@ private slots:
     {
         QTemporaryDir dir;
         ConsoleCapture console;
-        AdbDeviceDeployer deployer(dir.filePath("no-such-adb"), nullptr, false);
+        AdbDeviceDeployer deployer(dir.filePath("no-such-adb"), false);
 
         const auto result = deployer.ExecuteAdbCommand("adb devices");
         QVERIFY(!result.Started);
@@ -131,7 +133,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QCOMPARE(AdbDeviceDeployer::TryExtractField(line, key).value_or("<none>"), value);
+        QCOMPARE(AdbListing::TryExtractField(line, key).value_or("<none>"), value);
     }
 
     void parsesMacAddresses_data()
@@ -150,13 +152,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, mac);
-        QCOMPARE(AdbDeviceDeployer::ParseMacAddress(text), mac);
-    }
-
-    void handsOutTheBackEndClient()
-    {
-        AdbDeviceDeployer deployer("adb", nullptr, false);
-        QCOMPARE(deployer.HttpService(), nullptr);
+        QCOMPARE(AdbListing::ParseMacAddress(text), mac);
     }
 };
 

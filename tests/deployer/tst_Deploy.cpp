@@ -17,6 +17,7 @@
 using namespace KavendrelTest;
 using Ferolin::Kavendrel::Services::AdbDeviceDeployer;
 using Ferolin::Kavendrel::Services::DeployException;
+using Ferolin::Kavendrel::Services::ConsoleProgress;
 
 namespace {
 
@@ -147,7 +148,7 @@ private slots:
         Touch(root, "Devices.csv", "#mac,id\n");
 
         ConsoleCapture console;
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root, ConsoleProgress()));
 
         for (const FakeAdbCall& call : fake.Calls()) {
             QCOMPARE(call.Device, Serial);
@@ -225,11 +226,11 @@ private slots:
         QTemporaryDir dir;
         Touch(dir.path(), "init.json", "{}");
         auto deployer = MakeDeployer(verbose);
-        QVERIFY(deployer->Deploy(Serial, Mac, dir.path()));
+        QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         fake.ClearCalls();
 
         ConsoleCapture console;
-        QVERIFY(deployer->Deploy(Serial, Mac, dir.path()));
+        QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(fake.Calls().isEmpty());
         QCOMPARE(console.Lines(), verbose ? QStringList {"Device AA:BB:CC:DD:EE:FF already deployed."} : QStringList {});
     }
@@ -286,7 +287,7 @@ private slots:
             else
                 Touch(dir.path(), file);
         }
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path()));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QStringList calls = Described(fake, dir.path());
         QCOMPARE(Take(calls, 1), QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents"});
         if (commands.size() == 2 && commands[0] == QLatin1String("shell mkdir -p /sdcard/maps"))
@@ -314,7 +315,7 @@ private slots:
         fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"p.apk", package}}}}));
         QTemporaryDir dir;
         Touch(dir.path(), "apk/p.apk", package.toUtf8());
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path()));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QStringList calls = Described(fake, dir.path());
         QCOMPARE(calls.mid(1), QStringList {"uninstall " + package} + InstallRun("p.apk", package, daemon));
     }
@@ -344,7 +345,7 @@ private slots:
         auto deployer = MakeDeployer();
 
         if (!package.isEmpty()) {
-            QVERIFY(deployer->Deploy(Serial, Mac, dir.path()));
+            QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
             const QStringList calls = Described(fake, dir.path());
             const qsizetype at = calls.indexOf("shell mkdir -p /sdcard/Android/obb/" + package);
             QVERIFY(at > 0);
@@ -352,7 +353,7 @@ private slots:
             return;
         }
         try {
-            deployer->Deploy(Serial, Mac, dir.path());
+            deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress());
             QFAIL("the deployment went on");
         } catch (const DeployException& e) {
             QVERIFY2(QString::fromStdString(e.what()).contains(file), e.what());
@@ -361,7 +362,7 @@ private slots:
         QCOMPARE(calls, (QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents", "uninstall com.example.game"}));
         QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
         fake.ClearCalls();
-        QVERIFY_THROWS_EXCEPTION(DeployException, deployer->Deploy(Serial, Mac, dir.path()));
+        QVERIFY_THROWS_EXCEPTION(DeployException, deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(!fake.Calls().isEmpty());
     }
 
@@ -372,7 +373,7 @@ private slots:
         QTemporaryDir dir;
         const QString missing = dir.filePath("nowhere");
         ConsoleCapture console;
-        QVERIFY(!MakeDeployer()->Deploy(Serial, Mac, missing));
+        QVERIFY(!MakeDeployer()->Deploy(Serial, Mac, missing, ConsoleProgress()));
         QCOMPARE(console.Lines(), QStringList {"Error: Path '" + missing + "' does not exist."});
         QVERIFY(fake.Calls().isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
@@ -384,7 +385,7 @@ private slots:
         fake.SetScenario(OneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "deploy", "not a folder");
-        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path()));
+        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(fake.Calls().isEmpty());
     }
 
@@ -402,7 +403,7 @@ private slots:
         const auto restore = qScopeGuard([&] {
             QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
-        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path()));
+        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
     }
 
@@ -424,7 +425,7 @@ private slots:
     void readsPackageFilesWithThePackageReader()
     {
         QTemporaryDir dir;
-        AdbDeviceDeployer deployer(FakeAdb::Executable(), nullptr, false);
+        AdbDeviceDeployer deployer(FakeAdb::Executable(), false);
         ConsoleCapture console;
         const QString missing = dir.filePath("missing.apk");
         QCOMPARE(deployer.GetApkPackageName(missing), QString());
@@ -442,8 +443,8 @@ private slots:
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("apk/sub"));
         QVERIFY(QFile::copy(QStringLiteral(KAVENDREL_APK_FIXTURE), dir.filePath("apk/sub/full.apk")));
-        AdbDeviceDeployer deployer(FakeAdb::Executable(), nullptr, false);
-        QVERIFY(deployer.Deploy(Serial, Mac, dir.path()));
+        AdbDeviceDeployer deployer(FakeAdb::Executable(), false);
+        QVERIFY(deployer.Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QStringList words;
         for (const auto& call : fake.Calls()) {
             if (call.Args.value(2) == "uninstall")
@@ -476,7 +477,7 @@ private slots:
 
         for (const auto& device : devices) {
             fake.ClearCalls();
-            QVERIFY(deployer->Deploy(device.Serial, device.Mac, dir.path()));
+            QVERIFY(deployer->Deploy(device.Serial, device.Mac, dir.path(), ConsoleProgress()));
             const auto calls = fake.Calls();
             QVERIFY(calls.size() > 5);
             for (const FakeAdbCall& call : calls)
@@ -504,7 +505,7 @@ private slots:
         Touch(root, "my map.zip");
         Touch(root, "intro video.mp4");
         Touch(root, "yoo/my bundle/a b.bundle");
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root, ConsoleProgress()));
 
         const QJsonObject files = fake.DeviceState(Serial).value("files").toObject();
         for (const char* remote : {"/sdcard/.Ferolin/init.json", "/sdcard/Android/obb/com.example.game/main 1.com.example.game.obb",
@@ -530,7 +531,7 @@ private slots:
         Touch(root, "apk/a;reboot.apk", "com.example.r");
         Touch(root, "yoo/b$(reboot)/x.bundle");
         Touch(root, "yoo/c`reboot`&& x/y.hash");
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, root, ConsoleProgress()));
 
         for (const FakeAdbCall& call : fake.Calls())
             QVERIFY2(call.Shell.size() <= 1, qPrintable(call.Args.join(' ')));
@@ -562,7 +563,7 @@ private slots:
         Touch(dir.path(), "apk/good.apk", "com.example.good");
         Touch(dir.path(), "apk/bad.apk", content);
         ConsoleCapture console;
-        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path()));
+        QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
 
         QStringList calls = Described(fake, dir.path());
         QCOMPARE(calls.mid(0, 2), (QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents", "uninstall com.example.good"}));
@@ -618,7 +619,7 @@ private slots:
         Touch(dir.path(), "apk/a.apk", "com.example.a");
         Touch(dir.path(), "intro.mp4");
         Touch(dir.path(), "cmd.txt", "adb shell echo last\n");
-        auto deployer = std::make_unique<AdbDeviceDeployer>(FakeAdb::Executable(), nullptr, false, [vanish](const QString& path) {
+        auto deployer = std::make_unique<AdbDeviceDeployer>(FakeAdb::Executable(), false, [vanish](const QString& path) {
             const QString name = ReadTestPackageName(path);
             if (vanish)
                 QFile::remove(path);
@@ -626,7 +627,7 @@ private slots:
         });
 
         ConsoleCapture console;
-        QCOMPARE(deployer->Deploy(Serial, Mac, dir.path()), complete);
+        QCOMPARE(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()), complete);
         // Every step ran all the same.
         QCOMPARE(Described(fake, dir.path()).last(), QStringLiteral("shell echo last"));
         QCOMPARE(QFileInfo::exists(MarkerPath(dir.path())), complete);
@@ -637,7 +638,7 @@ private slots:
             QVERIFY(console.StartingWith("Command failed: ").first().contains("cannot stat"));
         fake.ClearCalls();
         Touch(dir.path(), "apk/a.apk", "com.example.a");
-        deployer->Deploy(Serial, Mac, dir.path());
+        deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress());
         QVERIFY(Described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
     }
 
@@ -645,11 +646,44 @@ private slots:
     {
         QTemporaryDir dir;
         Touch(dir.path(), "init.json", "{}");
-        AdbDeviceDeployer deployer(dir.filePath("no-adb"), nullptr, false, ReadTestPackageName);
+        AdbDeviceDeployer deployer(dir.filePath("no-adb"), false, ReadTestPackageName);
         ConsoleCapture console;
-        QVERIFY(!deployer.Deploy(Serial, Mac, dir.path()));
+        QVERIFY(!deployer.Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QCOMPARE(console.StartingWith("Error executing ADB command: ").size(), 2);
         QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
+    }
+
+    // A deployment writes every line of its own, the bridge's included, to the sink its
+    // caller gives (the Deploy page's log runs on the window's thread, the deployment on a
+    // worker), and nothing to the console.
+    void progressGoesToTheCallersSink()
+    {
+        FakeAdb fake;
+        fake.SetScenario(OneHeadset());
+        QTemporaryDir dir;
+        Touch(dir.path(), "init.json", "{}");
+        Touch(dir.path(), "apk/broken.apk", "unreadable");
+        Touch(dir.path(), "cmd.txt", "adb shell echo hi\n");
+        auto deployer = MakeDeployer(true);
+        ConsoleCapture console;
+        QStringList lines;
+        const auto sink = [&lines](const QString& line) { lines.append(line); };
+
+        QVERIFY(QtConcurrent::run([&] { return deployer->Deploy(Serial, Mac, dir.path(), sink); }).result());
+        QVERIFY(lines.contains("Executing command (1/1): adb shell echo hi"));
+        QVERIFY(lines.contains("Output:\nhi\n"));
+        QCOMPARE(lines.filter("Package name of '").size(), 1);
+        lines.clear();
+        QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), sink));
+        QCOMPARE(lines, QStringList {"Device " + Mac + " already deployed."});
+
+        AdbDeviceDeployer missing(dir.filePath("no-adb"), false, ReadTestPackageName);
+        lines.clear();
+        QVERIFY(!missing.Deploy(Serial, "", dir.path(), sink));
+        QVERIFY(lines.filter("Error executing ADB command: ").size() >= 2);
+        QCOMPARE(lines.last(), "Deployment to device " + Serial
+                + " is incomplete: no marker is written, the next deployment runs in full.");
+        QCOMPARE(console.Lines(), QStringList {});
     }
 
     // The Deploy page keeps polling the headsets while a deployment runs on a worker.
@@ -663,7 +697,7 @@ private slots:
         for (int i = 0; i < 6; ++i)
             Touch(dir.path(), QStringLiteral("v%1.mp4").arg(i));
         auto deployer = MakeDeployer();
-        QFuture<bool> deployment = QtConcurrent::run([&] { return deployer->Deploy(Serial, Mac, dir.path()); });
+        QFuture<bool> deployment = QtConcurrent::run([&] { return deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()); });
         int polls = 0;
         while (!deployment.isFinished() || polls == 0) {
             const auto devices = deployer->GetDevices();
@@ -689,7 +723,7 @@ private slots:
         QCOMPARE(devices.first().Mac, QString());
         for (int round = 0; round < 2; ++round) {
             fake.ClearCalls();
-            QVERIFY(deployer->Deploy(Serial, devices.first().Mac, dir.path()));
+            QVERIFY(deployer->Deploy(Serial, devices.first().Mac, dir.path(), ConsoleProgress()));
             QVERIFY(Described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
         }
         QVERIFY(QFileInfo(dir.filePath("deploy")).isDir());

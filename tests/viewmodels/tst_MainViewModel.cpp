@@ -46,7 +46,6 @@ private slots:
         QCOMPARE(services->GetDevHttpService(), http);
         auto* deployer = dynamic_cast<Services::AdbDeviceDeployer*>(services->GetDeviceDeployer().get());
         QVERIFY(deployer);
-        QCOMPARE(deployer->HttpService(), http);
         QCOMPARE(deployer->Verbose(), false);
         QCOMPARE(deployer->AdbPath(), Platform::AdbPath());
     }
