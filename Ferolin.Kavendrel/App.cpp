@@ -4,6 +4,7 @@
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
+#include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
 #include <QFile>
@@ -19,16 +20,16 @@ extern void qml_register_types_Ferolin_Kavendrel();
 
 namespace Ferolin::Kavendrel {
 namespace {
-std::shared_ptr<Services::ServiceProvider> g_services;
-Views::PageViewFactory* g_pageViews = nullptr;
-
 const char* const MainWindowUrl = "qrc:/Ferolin/Kavendrel/Views/MainWindow.qml";
 }
 
 using Styling::Theme;
 using ViewModels::MainViewModel;
 
-App::App() = default;
+App::App(std::shared_ptr<Services::ServiceProvider> services)
+    : m_services(std::move(services))
+{
+}
 
 App::~App()
 {
@@ -39,8 +40,6 @@ App::~App()
             delete root;
     }
     m_viewModel.reset();
-    if (g_pageViews == m_pageViews.get())
-        g_pageViews = nullptr;
     m_pageViews.reset();
     m_engine.reset();
 }
@@ -91,15 +90,19 @@ bool App::Start()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_pageViews = std::make_unique<Views::PageViewFactory>(m_engine.get());
-    SetPageViews(m_pageViews.get());
 
     // The back-end client writes "Can't contact server." into the main view model's
     // status text, which exists only once the client does.
     auto status = std::make_shared<ViewModels::MainViewModelStatus>();
-    if (!g_services)
-        g_services = ConfigureServices(status);
+    if (!m_services)
+        m_services = ConfigureServices(status);
 
-    m_viewModel = std::make_unique<MainViewModel>();
+    ViewModels::PageServices pages;
+    pages.Http = m_services->GetDevHttpService();
+    pages.Deployer = m_services->GetDeviceDeployer();
+    pages.MessageBox = Views::MessageBoxUtil::WindowHost();
+    pages.Clock = m_services->GetClock();
+    m_viewModel = std::make_unique<MainViewModel>(pages, m_pageViews.get());
     status->Attach(m_viewModel.get());
 
     m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_viewModel.get()) } });
@@ -124,13 +127,5 @@ std::shared_ptr<Services::ServiceProvider> App::ConfigureServices(std::shared_pt
 {
     return Services::ServiceProvider::Build(false, std::move(status));
 }
-
-std::shared_ptr<Services::ServiceProvider> App::Services() { return g_services; }
-
-void App::SetServices(std::shared_ptr<Services::ServiceProvider> services) { g_services = std::move(services); }
-
-Views::PageViewFactory* App::PageViews() { return g_pageViews; }
-
-void App::SetPageViews(Views::PageViewFactory* factory) { g_pageViews = factory; }
 
 } // namespace Ferolin::Kavendrel

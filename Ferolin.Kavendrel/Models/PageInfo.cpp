@@ -54,6 +54,16 @@ void PageInfo::SetIsBottomItem(bool value)
     emit IsBottomItemChanged();
 }
 
+void PageInfo::SetIsShown(bool value)
+{
+    if (value == m_isShown)
+        return;
+    m_isShown = value;
+    emit IsShownChanged();
+}
+
+bool PageInfo::WantsToStart(const SettingData&) const { return false; }
+
 void PageInfo::UpdateImageFromUri(const QUrl& uri)
 {
     // A missing dark twin falls back to the light icon (DarkTwin checks the file).

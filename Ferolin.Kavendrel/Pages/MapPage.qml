@@ -5,7 +5,7 @@ import Ferolin.Kavendrel
 Item {
     id: page
 
-    property MapPageViewModel viewModel
+    required property MapPageViewModel viewModel
 
     Item {
         anchors.fill: parent

@@ -6,7 +6,7 @@ import Ferolin.Kavendrel
 Item {
     id: page
 
-    property ServerPageViewModel viewModel
+    required property ServerPageViewModel viewModel
 
     Item {
         anchors.fill: parent
@@ -18,7 +18,7 @@ Item {
             objectName: "contactButton"
             anchors.centerIn: parent
             flat: true
-            enabled: page.viewModel ? page.viewModel.BuyCommand.canExecute : false
+            enabled: page.viewModel.BuyCommand.canExecute
             onClicked: page.viewModel.BuyCommand.execute()
 
             contentItem: Column {

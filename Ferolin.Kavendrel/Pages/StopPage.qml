@@ -8,7 +8,7 @@ import Ferolin.Kavendrel
 Item {
     id: page
 
-    property StopPageViewModel viewModel
+    required property StopPageViewModel viewModel
 
     Rectangle {
         anchors.fill: parent
@@ -54,8 +54,8 @@ Item {
 
                         objectName: "devicePicker"
                         Layout.preferredWidth: 260
-                        model: page.viewModel ? page.viewModel.DeviceStatusList : []
-                        currentIndex: page.viewModel ? page.viewModel.DeviceStatusList.indexOf(page.viewModel.DeviceID) : -1
+                        model: page.viewModel.DeviceStatusList
+                        currentIndex: page.viewModel.DeviceStatusList.indexOf(page.viewModel.DeviceID)
                         displayText: currentIndex < 0 ? "Select one running device" : currentText
                         onActivated: index => page.viewModel.DeviceID = page.viewModel.DeviceStatusList[index]
                     }
@@ -64,7 +64,7 @@ Item {
                         objectName: "shutDownCheck"
                         Layout.alignment: Qt.AlignVCenter
                         text: "ShutDown device"
-                        checked: page.viewModel ? page.viewModel.ShutFlag : false
+                        checked: page.viewModel.ShutFlag
                         onToggled: page.viewModel.ShutFlag = checked
                     }
 
@@ -78,7 +78,7 @@ Item {
                         topPadding: 0
                         bottomPadding: 0
                         text: "Stop"
-                        enabled: page.viewModel ? page.viewModel.StopCommand.canExecute : false
+                        enabled: page.viewModel.StopCommand.canExecute
                         onClicked: page.viewModel.StopCommand.execute()
                     }
                 }

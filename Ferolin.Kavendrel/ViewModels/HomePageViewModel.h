@@ -15,6 +15,8 @@ class HomePageViewModel : public Models::PageInfo {
 
 public:
     explicit HomePageViewModel(QObject* parent = nullptr);
+
+    bool WantsToStart(const Models::SettingData& settings) const override;
 };
 
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -1,19 +1,12 @@
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 
-#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/Services/NotificationMessageService.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
-#include "Ferolin.Kavendrel/ViewModels/DeployPageViewModel.h"
-#include "Ferolin.Kavendrel/ViewModels/HomePageViewModel.h"
-#include "Ferolin.Kavendrel/ViewModels/MapPageViewModel.h"
-#include "Ferolin.Kavendrel/ViewModels/ServerPageViewModel.h"
-#include "Ferolin.Kavendrel/ViewModels/SettingPageViewModel.h"
-#include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
+#include "Ferolin.Kavendrel/Utils/GuardedCall.h"
+#include "Ferolin.Kavendrel/ViewModels/PageTable.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QLocale>
 
 #include <exception>
@@ -27,24 +20,25 @@ using Models::PageInfo;
 using Models::SettingData;
 using Utils::Console;
 
-MainViewModel::MainViewModel(QObject* parent)
+MainViewModel::MainViewModel(PageServices services, Views::PageViewFactory* pageViews, QObject* parent)
     : QObject(parent)
+    , m_http(services.Http)
+    , m_clock(services.Clock ? services.Clock : std::make_shared<Utils::SystemClock>())
+    , m_pageViewFactory(pageViews)
 {
-    // Published before the pages exist: their constructors may reach it already.
+    // Published before the pages exist, as the one main view model of the window.
     g_instance = this;
 
     m_viewTitle = QStringLiteral("Braxund");
     m_viewSubTitle = QStringLiteral("Kavendrel");
     SetStatusMessage(Copyright());
 
-    CreatePages();
-    CreatePageViews();
-    LoadSettings();
-
-    const auto& contents = SettingData::Instance().ContentList;
-    const bool hasContent = contents.has_value() && !contents->empty();
-    const QList<PageInfo*>& pages = m_productData->Pages();
-    NavigateViewToItemInfo(hasContent ? pages.at(0) : pages.at(5), std::nullopt);
+    services.Messages = m_messages;
+    services.Clock = m_clock;
+    createPages(services);
+    createPageViews();
+    loadSettings();
+    NavigateViewToItemInfo(startPage(), std::nullopt);
 
     m_alivePoll.setObjectName(QStringLiteral("AlivePoll"));
     m_alivePoll.setInterval(1000);
@@ -63,34 +57,49 @@ MainViewModel::~MainViewModel()
 
 MainViewModel* MainViewModel::Instance() { return g_instance; }
 
-void MainViewModel::CreatePages()
+void MainViewModel::createPages(const PageServices& services)
 {
+    // The table is the one place a page's data is written down.
     m_productData = new Models::PageData(this);
-    m_productData->Append(new HomePageViewModel());
-    m_productData->Append(new StopPageViewModel());
-    m_productData->Append(new MapPageViewModel());
-    m_productData->Append(new ServerPageViewModel());
-    m_productData->Append(new DeployPageViewModel());
-    m_productData->Append(new SettingPageViewModel());
+    for (const PageRow& row : PageTable()) {
+        PageInfo* page = row.Create(services);
+        page->SetTitle(row.Title);
+        page->SetShortTitle(row.ShortTitle);
+        page->SetViewName(PageInfo::ViewNameOf(*page->metaObject()));
+        page->SetIsBottomItem(row.IsBottomItem);
+        page->SetImageUri(row.ImageUri);
+        m_viewUrls.insert(page, row.View);
+        m_productData->Append(page);
+    }
 }
 
-void MainViewModel::CreatePageViews()
+void MainViewModel::createPageViews()
 {
     // Without a window (the view-model tests) there is nothing to build views with.
-    Views::PageViewFactory* factory = App::PageViews();
-    if (!factory)
+    if (!m_pageViewFactory)
         return;
     // Built once and kept: a page keeps its view state between visits.
     for (PageInfo* page : m_productData->Pages()) {
-        QQuickItem* view = factory->CreateView(page->ViewName(), this);
+        const QUrl url = m_viewUrls.value(page);
+        QQuickItem* view = url.isEmpty() ? nullptr : m_pageViewFactory->CreateView(url, page, this);
         if (!view)
-            view = factory->CreateNotFound(page->Title(), this);
+            view = m_pageViewFactory->CreateNotFound(page, this);
         if (view)
             m_pageViews.insert(page->ViewName(), view);
     }
 }
 
-void MainViewModel::LoadSettings()
+PageInfo* MainViewModel::startPage() const
+{
+    const QList<PageInfo*>& pages = m_productData->Pages();
+    for (PageInfo* page : pages) {
+        if (page->WantsToStart(SettingData::Instance()))
+            return page;
+    }
+    return pages.value(0);
+}
+
+void MainViewModel::loadSettings()
 {
     // A broken settings file must not stop the start: the defaults stay in place and the
     // operator learns why from the status bar.
@@ -114,7 +123,7 @@ void MainViewModel::SetStatusMessage(const QString& value)
 
 void MainViewModel::SetAlvieTime(const QString& value)
 {
-    const QString stored = value.isNull() ? QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) : value;
+    const QString stored = value.isNull() ? QLocale().toString(m_clock->Now(), QLocale::ShortFormat) : value;
     if (stored == m_alvieTime)
         return;
     m_alvieTime = stored;
@@ -168,9 +177,9 @@ Utils::Command* MainViewModel::ToggleDrawerOpenCommand()
     return m_toggleDrawerOpenCommand;
 }
 
-QString MainViewModel::Copyright()
+QString MainViewModel::Copyright() const
 {
-    return QStringLiteral("Copyright \u00A9 %1 Ferolin. All rights reserved.").arg(QDate::currentDate().year());
+    return QStringLiteral("Copyright \u00A9 %1 Ferolin. All rights reserved.").arg(m_clock->Now().date().year());
 }
 
 void MainViewModel::NavigateViewToItemInfo(PageInfo* page) { NavigateViewToItemInfo(page, std::nullopt); }
@@ -183,7 +192,12 @@ void MainViewModel::NavigateViewToItemInfo(PageInfo* page, std::optional<bool> f
         emit ViewElementChanged();
     }
     if (page != m_viewItemInfo) {
+        const QPointer<PageInfo> previous = m_viewItemInfo;
         m_viewItemInfo = page;
+        if (previous)
+            previous->SetIsShown(false);
+        if (page)
+            page->SetIsShown(true);
         emit ViewItemInfoChanged();
     }
     SetViewSubTitle(page ? page->Title() : QString());
@@ -200,21 +214,18 @@ QQuickItem* MainViewModel::BuildPage(PageInfo* page)
     if (!page)
         return nullptr;
     QQuickItem* view = m_pageViews.value(page->ViewName());
-    if (!view) {
-        Views::PageViewFactory* factory = App::PageViews();
-        if (!factory)
-            return nullptr;
-        view = factory->CreateNotFound(page->Title(), this);
-        if (!view)
-            return nullptr;
+    if (!view && m_pageViewFactory) {
+        // A page outside the table: its stand-in, made now and kept like the others.
+        view = m_pageViewFactory->CreateNotFound(page, this);
+        if (view)
+            m_pageViews.insert(page->ViewName(), view);
     }
-    view->setProperty("viewModel", QVariant::fromValue<QObject*>(page));
     return view;
 }
 
 void MainViewModel::SetMessageService(std::shared_ptr<Services::IMessageService> service)
 {
-    m_messageService = std::move(service);
+    m_messages->SetTarget(std::move(service));
 }
 
 void MainViewModel::InstallNotifications(Controls::WindowNotificationManager* manager)
@@ -223,41 +234,21 @@ void MainViewModel::InstallNotifications(Controls::WindowNotificationManager* ma
         SetMessageService(std::make_shared<Services::NotificationMessageService>(manager));
 }
 
-void MainViewModel::Notify(const QString& message, const QString& title, std::optional<Services::NotificationType> type)
-{
-    MainViewModel* main = Instance();
-    if (!main || !main->m_messageService)
-        return;
-    main->m_messageService->ShowMessage(message, title, type);
-}
-
 void MainViewModel::OnAliveTick()
 {
-    if (UpdatingFlag)
+    if (UpdatingFlag || !m_http)
         return;
-    PollAliveAsync();
+    pollAliveAsync();
 }
 
-QCoro::Task<> MainViewModel::PollAliveAsync()
+QCoro::Task<> MainViewModel::pollAliveAsync()
 {
-    const std::shared_ptr<Services::ServiceProvider> services = App::Services();
-    if (!services || !services->GetDevHttpService())
-        co_return;
-    const std::shared_ptr<Services::IDevHttpService> http = services->GetDevHttpService();
     QPointer<MainViewModel> self(this);
-    std::optional<QString> time;
-    try {
-        time = co_await http->GetMapAliveAsync();
-    } catch (const std::exception& e) {
-        // Ends this tick only; the next one polls again.
-        Console::WriteLine(QStringLiteral("Alive poll failed: ") + QString::fromUtf8(e.what()));
-        co_return;
-    } catch (...) {
-        Console::WriteLine(QStringLiteral("Alive poll failed."));
-        co_return;
-    }
-    if (self)
-        self->SetAlvieTime(time.value_or(QStringLiteral("<None>")));
+    const std::shared_ptr<Services::IDevHttpService> http = m_http;
+    // A failure ends this tick only; the next one polls again.
+    const auto time = co_await Utils::GuardedCall(http->GetMapAliveAsync(), QStringLiteral("Alive poll failed"));
+    if (self && time)
+        self->SetAlvieTime(time->value_or(QStringLiteral("<None>")));
 }
 
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -3,10 +3,12 @@
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
-#include "Ferolin.Kavendrel/Services/NotificationType.h"
+#include "Ferolin.Kavendrel/Services/MessageRelay.h"
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/Command.h"
+#include "Ferolin.Kavendrel/Utils/IClock.h"
 #include "Ferolin.Kavendrel/ViewModels/NavigationService.h"
+#include "Ferolin.Kavendrel/ViewModels/PageServices.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,13 +25,18 @@
 namespace Ferolin::Kavendrel::Controls {
 class WindowNotificationManager;
 }
+namespace Ferolin::Kavendrel::Views {
+class PageViewFactory;
+}
 
 namespace Ferolin::Kavendrel::ViewModels {
 
 // The root view model of the window: the pages and their views, navigation, the title,
-// status-bar and drawer state, the message service and the server-alive poll.
-// Instance, StatusMessage and UpdatingFlag are reached from outside the pages: the
-// back-end client writes the status text unless UpdatingFlag is set.
+// status-bar and drawer state, the message service and the server-alive poll. It makes
+// the pages of the page table with the services it was given, tells each whether it is
+// shown, and lets the pages choose the start page. StatusMessage and UpdatingFlag are
+// reached from outside the pages: the back-end client writes the status text unless
+// UpdatingFlag is set (MainViewModelStatus).
 class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,10 +56,15 @@ class MainViewModel : public QObject {
     Q_PROPERTY(Ferolin::Kavendrel::Utils::Command* ToggleDrawerOpenCommand READ ToggleDrawerOpenCommand CONSTANT)
 
 public:
-    explicit MainViewModel(QObject* parent = nullptr);
+    // services: what the pages are made with (Messages is replaced by this view model's
+    // relay). pageViews: what builds the page views; none without a QML engine, as in the
+    // view-model tests.
+    explicit MainViewModel(PageServices services, Views::PageViewFactory* pageViews = nullptr, QObject* parent = nullptr);
     ~MainViewModel() override;
 
-    // The main view model, or nullptr before it exists and in the headless mode.
+    // The main view model, or nullptr before it exists and in the headless mode. Nothing
+    // in the program reaches it this way: the pages and the back-end client get what they
+    // need when they are made.
     static MainViewModel* Instance();
 
     QString StatusMessage() const { return m_statusMessage; }
@@ -81,7 +93,7 @@ public:
     Utils::Command* ToggleDrawerOpenCommand();
 
     // The copyright line with the current year, read anew each time.
-    static QString Copyright();
+    QString Copyright() const;
 
     // Shows the page as the current one. It does not check whether the page is current
     // already: the page selector does that before it calls.
@@ -92,13 +104,13 @@ public:
     const NavigationService& Navigation() const { return m_navigation; }
 
     // None until the main view is attached to its window.
-    Services::IMessageService* MessageService() const { return m_messageService.get(); }
+    Services::IMessageService* MessageService() const { return m_messages->Target(); }
     void SetMessageService(std::shared_ptr<Services::IMessageService> service);
     // The main view hands over its window's notification manager.
     Q_INVOKABLE void InstallNotifications(Ferolin::Kavendrel::Controls::WindowNotificationManager* manager);
-    // Sends through the message service of the main view model; dropped while there is none.
-    static void Notify(const QString& message, const QString& title = {},
-        std::optional<Services::NotificationType> type = std::nullopt);
+    // The message service the pages were given: it relays to MessageService and drops
+    // messages while there is none.
+    std::shared_ptr<Services::IMessageService> Messages() const { return m_messages; }
 
     // One tick of the alive poll; the timer calls it every second. A tick does not wait
     // for the previous one: the last query to complete decides what is shown.
@@ -117,10 +129,11 @@ signals:
     void ViewTransitionForwardChanged();
 
 private:
-    void CreatePages();
-    void CreatePageViews();
-    void LoadSettings();
-    QCoro::Task<> PollAliveAsync();
+    void createPages(const PageServices& services);
+    void createPageViews();
+    void loadSettings();
+    Models::PageInfo* startPage() const;
+    QCoro::Task<> pollAliveAsync();
 
     QString m_statusMessage = QStringLiteral("Ready");
     QString m_alvieTime;
@@ -134,8 +147,13 @@ private:
     bool m_viewTransitionForward = true;
     Models::PageData* m_productData = nullptr;
     Utils::Command* m_toggleDrawerOpenCommand = nullptr;
-    std::shared_ptr<Services::IMessageService> m_messageService;
+    const std::shared_ptr<Services::MessageRelay> m_messages = std::make_shared<Services::MessageRelay>();
+    std::shared_ptr<Services::IDevHttpService> m_http;
+    std::shared_ptr<Utils::IClock> m_clock;
+    Views::PageViewFactory* m_pageViewFactory;
     NavigationService m_navigation;
+    // Each page's view (its table row's view URL), in page order.
+    QHash<Models::PageInfo*, QUrl> m_viewUrls;
     QHash<QString, QQuickItem*> m_pageViews;
     // A child, so a test can find it by its name ("AlivePoll") and stop it.
     QTimer m_alivePoll { this };

@@ -10,11 +10,6 @@ namespace Ferolin::Kavendrel::ViewModels {
 ServerPageViewModel::ServerPageViewModel(QObject* parent)
     : PageInfo(parent)
 {
-    SetTitle(QStringLiteral("Server"));
-    SetShortTitle(QStringLiteral("Server"));
-    SetViewName(ViewNameOf(staticMetaObject));
-    SetIsBottomItem(false);
-    SetImageUri(QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Assets/Images/Icons/server.svg")));
 }
 
 Utils::Command* ServerPageViewModel::BuyCommand()

@@ -1,15 +1,19 @@
 #include "Ferolin.Kavendrel/ViewModels/SettingPageViewModel.h"
 
+#include "Ferolin.Kavendrel/Models/SettingData.h"
+
 namespace Ferolin::Kavendrel::ViewModels {
 
 SettingPageViewModel::SettingPageViewModel(QObject* parent)
     : PageInfo(parent)
 {
-    SetTitle(QStringLiteral("Settings"));
-    SetShortTitle(QStringLiteral("Settings"));
-    SetViewName(ViewNameOf(staticMetaObject));
-    SetIsBottomItem(true);
-    SetImageUri(QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Assets/Images/Icons/setting.svg")));
+}
+
+// Without content the operator starts here, to fetch it.
+bool SettingPageViewModel::WantsToStart(const Models::SettingData& settings) const
+{
+    const auto& contents = settings.ContentList;
+    return !contents.has_value() || contents->empty();
 }
 
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -15,6 +15,8 @@ class SettingPageViewModel : public Models::PageInfo {
 
 public:
     explicit SettingPageViewModel(QObject* parent = nullptr);
+
+    bool WantsToStart(const Models::SettingData& settings) const override;
 };
 
 } // namespace Ferolin::Kavendrel::ViewModels

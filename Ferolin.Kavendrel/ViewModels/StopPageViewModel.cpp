@@ -1,28 +1,24 @@
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
 
-#include "Ferolin.Kavendrel/App.h"
-#include "Ferolin.Kavendrel/Utils/Console.h"
-#include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/Utils/GuardedCall.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 
 #include <QLocale>
 #include <QPointer>
 
-#include <exception>
-
 namespace Ferolin::Kavendrel::ViewModels {
 
-using Utils::Console;
+using Utils::GuardedCall;
 using Views::MessageBoxUtil;
 
-StopPageViewModel::StopPageViewModel(QObject* parent)
+StopPageViewModel::StopPageViewModel(std::shared_ptr<Services::IDevHttpService> http,
+    std::shared_ptr<Services::IMessageService> messages, std::shared_ptr<Views::IMessageBoxHost> messageBox,
+    QObject* parent)
     : PageInfo(parent)
+    , m_http(std::move(http))
+    , m_messages(std::move(messages))
+    , m_messageBox(std::move(messageBox))
 {
-    SetTitle(QStringLiteral("Stop"));
-    SetShortTitle(QStringLiteral("Stop"));
-    SetViewName(ViewNameOf(staticMetaObject));
-    SetIsBottomItem(false);
-    SetImageUri(QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Assets/Images/Icons/stop.svg")));
     InitDevices();
 }
 
@@ -55,7 +51,7 @@ void StopPageViewModel::SetShutFlag(bool value)
 Utils::Command* StopPageViewModel::StopCommand()
 {
     if (!m_stopCommand) {
-        m_stopCommand = new Utils::Command([this](const QVariant&) { StopAsync(); },
+        m_stopCommand = new Utils::Command([this](const QVariant&) { stopAsync(); },
             [this](const QVariant&) { return CanStop(m_deviceId); }, this);
     }
     return m_stopCommand;
@@ -93,34 +89,21 @@ void StopPageViewModel::InitDevices()
 
 void StopPageViewModel::OnOnlineTick()
 {
-    MainViewModel* main = MainViewModel::Instance();
-    if (!main || main->ViewItemInfo() != this)
+    if (!IsShown() || !m_http)
         return;
-    RefreshAsync();
+    refreshAsync();
 }
 
-QCoro::Task<> StopPageViewModel::RefreshAsync()
+QCoro::Task<> StopPageViewModel::refreshAsync()
 {
-    const std::shared_ptr<Services::ServiceProvider> services = App::Services();
-    if (!services || !services->GetDevHttpService())
-        co_return;
-    const std::shared_ptr<Services::IDevHttpService> http = services->GetDevHttpService();
     QPointer<StopPageViewModel> self(this);
-    std::optional<QStringList> entries;
-    try {
-        entries = co_await http->ListAllOnlineDevicesAsync();
-    } catch (const std::exception& e) {
-        Console::WriteLine(QStringLiteral("Online list failed: ") + QString::fromUtf8(e.what()));
-        co_return;
-    } catch (...) {
-        Console::WriteLine(QStringLiteral("Online list failed."));
-        co_return;
-    }
-    if (self)
-        self->ApplyOnlineList(entries);
+    const std::shared_ptr<Services::IDevHttpService> http = m_http;
+    const auto entries = co_await GuardedCall(http->ListAllOnlineDevicesAsync(), QStringLiteral("Online list failed"));
+    if (self && entries)
+        self->applyOnlineList(*entries);
 }
 
-void StopPageViewModel::ApplyOnlineList(const std::optional<QStringList>& entries)
+void StopPageViewModel::applyOnlineList(const std::optional<QStringList>& entries)
 {
     const QString chosen = m_deviceId;
     SetDeviceStatusList(entries.value_or(QStringList()));
@@ -130,34 +113,28 @@ void StopPageViewModel::ApplyOnlineList(const std::optional<QStringList>& entrie
         SetDeviceID(QString());
 }
 
-QCoro::Task<> StopPageViewModel::StopAsync()
+QCoro::Task<> StopPageViewModel::stopAsync()
 {
     // What the operator confirms is the headset chosen when Stop was pressed; a poll
     // while the question is open does not change it.
     const QString device = m_deviceId;
+    // The services stay with this task even if the page went while it waited.
+    const std::shared_ptr<Services::IDevHttpService> http = m_http;
+    const std::shared_ptr<Services::IMessageService> messages = m_messages;
+    const std::shared_ptr<Views::IMessageBoxHost> messageBox = m_messageBox;
     QPointer<StopPageViewModel> self(this);
-    const MessageBoxUtil::MsgResult answer
-        = co_await MessageBoxUtil::ShowAsync(QStringLiteral("Quest"), QStringLiteral("Stop Device ") + device, false);
+    const MessageBoxUtil::MsgResult answer = co_await MessageBoxUtil::ShowAsync(
+        messageBox.get(), QStringLiteral("Quest"), QStringLiteral("Stop Device ") + device, false);
     if (!self || answer != MessageBoxUtil::MsgResult::Yes)
         co_return;
     const std::optional<int> deviceId = DeviceIdOf(device);
-    if (!deviceId)
+    if (!deviceId || !http)
         co_return;
-    const std::shared_ptr<Services::ServiceProvider> services = App::Services();
-    if (!services || !services->GetDevHttpService())
+    const std::optional<bool> stopped
+        = co_await GuardedCall(http->StopExperienceAsync(*deviceId, m_shutFlag), QStringLiteral("Stop failed"));
+    if (!stopped || !messages)
         co_return;
-    const std::shared_ptr<Services::IDevHttpService> http = services->GetDevHttpService();
-    bool stopped = false;
-    try {
-        stopped = co_await http->StopExperienceAsync(*deviceId, m_shutFlag);
-    } catch (const std::exception& e) {
-        Console::WriteLine(QStringLiteral("Stop failed: ") + QString::fromUtf8(e.what()));
-        co_return;
-    } catch (...) {
-        Console::WriteLine(QStringLiteral("Stop failed."));
-        co_return;
-    }
-    MainViewModel::Notify(QStringLiteral("Stop:") + (stopped ? QStringLiteral("True") : QStringLiteral("False")),
+    messages->ShowMessage(QStringLiteral("Stop:") + (*stopped ? QStringLiteral("True") : QStringLiteral("False")),
         QStringLiteral("Device"), Services::NotificationType::Information);
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
+#include "Ferolin.Kavendrel/Services/IDevHttpService.h"
+#include "Ferolin.Kavendrel/Services/IMessageService.h"
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/Command.h"
+#include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 
 #include <QCoroTask>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 namespace Ferolin::Kavendrel::ViewModels {
@@ -26,7 +30,10 @@ class StopPageViewModel : public Models::PageInfo {
     Q_PROPERTY(Ferolin::Kavendrel::Utils::Command* StopCommand READ StopCommand CONSTANT)
 
 public:
-    explicit StopPageViewModel(QObject* parent = nullptr);
+    // http: the back-end client. messages: where "Stop:True" goes. messageBox: asks
+    // before a stop; none declines every stop.
+    StopPageViewModel(std::shared_ptr<Services::IDevHttpService> http, std::shared_ptr<Services::IMessageService> messages,
+        std::shared_ptr<Views::IMessageBoxHost> messageBox, QObject* parent = nullptr);
 
     QStringList DeviceStatusList() const { return m_deviceStatusList; }
     void SetDeviceStatusList(const QStringList& value);
@@ -55,9 +62,13 @@ signals:
     void ShutFlagChanged();
 
 private:
-    QCoro::Task<> RefreshAsync();
-    void ApplyOnlineList(const std::optional<QStringList>& entries);
-    QCoro::Task<> StopAsync();
+    QCoro::Task<> refreshAsync();
+    void applyOnlineList(const std::optional<QStringList>& entries);
+    QCoro::Task<> stopAsync();
+
+    const std::shared_ptr<Services::IDevHttpService> m_http;
+    const std::shared_ptr<Services::IMessageService> m_messages;
+    const std::shared_ptr<Views::IMessageBoxHost> m_messageBox;
 
     QStringList m_deviceStatusList;
     QString m_deviceId;

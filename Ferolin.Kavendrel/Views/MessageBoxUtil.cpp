@@ -3,11 +3,27 @@
 namespace Ferolin::Kavendrel::Views {
 namespace {
 IMessageBoxHost* g_host = nullptr;
+
+class WindowMessageBoxHost final : public IMessageBoxHost {
+public:
+    QCoro::Task<std::optional<QString>> AskAsync(QString title, QString message, QStringList buttons) override
+    {
+        IMessageBoxHost* host = g_host;
+        if (!host)
+            co_return QStringLiteral("No");
+        co_return co_await host->AskAsync(std::move(title), std::move(message), std::move(buttons));
+    }
+};
 }
 
 QCoro::Task<MessageBoxUtil::MsgResult> MessageBoxUtil::ShowAsync(QString title, QString message, bool okOnly)
 {
-    IMessageBoxHost* host = g_host;
+    return ShowAsync(g_host, std::move(title), std::move(message), okOnly);
+}
+
+QCoro::Task<MessageBoxUtil::MsgResult> MessageBoxUtil::ShowAsync(IMessageBoxHost* host, QString title, QString message,
+    bool okOnly)
+{
     if (!host)
         co_return MsgResult::No;
     const QStringList buttons = okOnly ? QStringList { QStringLiteral("Ok") }
@@ -38,5 +54,7 @@ void MessageBoxUtil::ClearHost(IMessageBoxHost* host)
 }
 
 IMessageBoxHost* MessageBoxUtil::Host() { return g_host; }
+
+std::shared_ptr<IMessageBoxHost> MessageBoxUtil::WindowHost() { return std::make_shared<WindowMessageBoxHost>(); }
 
 } // namespace Ferolin::Kavendrel::Views

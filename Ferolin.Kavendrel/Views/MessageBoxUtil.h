@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Ferolin::Kavendrel::Views {
@@ -31,6 +32,14 @@ public:
     // "Ok" alone, or "Yes" and "No". Without a window to show the box in the answer is
     // No at once, so a question nobody can see counts as declined.
     static QCoro::Task<MsgResult> ShowAsync(QString title, QString message, bool okOnly);
+    // The same through the given host; none answers No. Page view models ask through the
+    // host they were given when they were made.
+    static QCoro::Task<MsgResult> ShowAsync(IMessageBoxHost* host, QString title, QString message, bool okOnly);
+
+    // The window's message box as a service for the page view models: each question goes
+    // to the host the main window has installed at the time it is asked; while there is
+    // none, the answer is No, as ShowAsync gives it.
+    static std::shared_ptr<IMessageBoxHost> WindowHost();
 
     // The pressed button's text as an answer: anything but "Yes", "No" and "Ok" is None.
     static MsgResult FromAnswer(const std::optional<QString>& answer);

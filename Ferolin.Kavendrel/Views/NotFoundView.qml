@@ -5,13 +5,12 @@ import Ferolin.Kavendrel
 Item {
     id: view
 
-    required property string title
-    property PageInfo viewModel
+    required property PageInfo viewModel
 
     Text {
         objectName: "notFoundText"
         anchors.centerIn: parent
-        text: "Not Found: " + view.title
+        text: "Not Found: " + view.viewModel.Title
         color: Theme.DefaultForegroundBrush
         font.pixelSize: 16
     }

@@ -1,8 +1,8 @@
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
+#include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 
-#include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,31 +14,18 @@ PageViewFactory::PageViewFactory(QQmlEngine* engine)
 {
 }
 
-QUrl PageViewFactory::ViewUrl(const QString& viewName)
+QQuickItem* PageViewFactory::CreateView(const QUrl& url, Models::PageInfo* page, QObject* owner) const
 {
-    // One line per page view; a page missing here shows its "Not Found: " stand-in.
-    static const QHash<QString, QString> views {
-        { QStringLiteral("Ferolin.Kavendrel.ViewModels.StopPageViewModel"), QStringLiteral("Pages/StopPage.qml") },
-        { QStringLiteral("Ferolin.Kavendrel.ViewModels.MapPageViewModel"), QStringLiteral("Pages/MapPage.qml") },
-        { QStringLiteral("Ferolin.Kavendrel.ViewModels.ServerPageViewModel"), QStringLiteral("Pages/ServerPage.qml") },
-    };
-    const QString file = views.value(viewName);
-    return file.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/") + file);
+    return create(url, { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(page) } }, owner);
 }
 
-QQuickItem* PageViewFactory::CreateView(const QString& viewName, QObject* owner) const
+QQuickItem* PageViewFactory::CreateNotFound(Models::PageInfo* page, QObject* owner) const
 {
-    const QUrl url = ViewUrl(viewName);
-    return url.isEmpty() ? nullptr : Create(url, {}, owner);
+    return create(QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Views/NotFoundView.qml")),
+        { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(page) } }, owner);
 }
 
-QQuickItem* PageViewFactory::CreateNotFound(const QString& title, QObject* owner) const
-{
-    return Create(QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Views/NotFoundView.qml")),
-        { { QStringLiteral("title"), title } }, owner);
-}
-
-QQuickItem* PageViewFactory::Create(const QUrl& url, const QVariantMap& properties, QObject* owner) const
+QQuickItem* PageViewFactory::create(const QUrl& url, const QVariantMap& properties, QObject* owner) const
 {
     QQmlComponent component(m_engine, url);
     QObject* object = component.createWithInitialProperties(properties);

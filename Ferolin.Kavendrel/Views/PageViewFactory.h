@@ -4,29 +4,32 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 class QObject;
 class QQmlEngine;
 class QQuickItem;
 
+namespace Ferolin::Kavendrel::Models {
+class PageInfo;
+}
+
 namespace Ferolin::Kavendrel::Views {
 
-// Builds the page views of the window from the QML module, one per view key.
+// Builds the page views of the window from the QML module. Each view is made with its page
+// as the required initial property "viewModel", so its bindings never see it missing.
 class PageViewFactory {
 public:
     explicit PageViewFactory(QQmlEngine* engine);
 
-    // The view registered for a page's view key, owned by owner; nullptr when the page
-    // has no view of its own.
-    QQuickItem* CreateView(const QString& viewName, QObject* owner) const;
+    // The view at url (a page table row's View) for page, owned by owner; nullptr when it
+    // cannot be built (the reason goes to the console).
+    QQuickItem* CreateView(const QUrl& url, Models::PageInfo* page, QObject* owner) const;
     // The stand-in of a page without a view: "Not Found: " and the page's title.
-    QQuickItem* CreateNotFound(const QString& title, QObject* owner) const;
-
-    // Where the view of a page lives; empty for a page without a view.
-    static QUrl ViewUrl(const QString& viewName);
+    QQuickItem* CreateNotFound(Models::PageInfo* page, QObject* owner) const;
 
 private:
-    QQuickItem* Create(const QUrl& url, const QVariantMap& properties, QObject* owner) const;
+    QQuickItem* create(const QUrl& url, const QVariantMap& properties, QObject* owner) const;
 
     QQmlEngine* m_engine;
 };

@@ -62,6 +62,7 @@ int main(int argc, char* argv[])
     parser.process(application);
 
     App::Initialize();
+    std::shared_ptr<Services::ServiceProvider> services;
     if (!parser.isSet(measure)) {
         // Sample answers, so the pages show what an operator would see.
         auto http = std::make_shared<KavendrelTest::FakeDevHttpService>();
@@ -69,10 +70,10 @@ int main(int argc, char* argv[])
         http->Online.AutoReply
             = std::optional<QStringList>({ QStringLiteral("X012,Ready"), QStringLiteral("X014,Running"),
                 QStringLiteral("X021,Initializing") });
-        App::SetServices(std::make_shared<Services::ServiceProvider>(http, nullptr));
+        services = std::make_shared<Services::ServiceProvider>(http, nullptr);
     }
 
-    App app;
+    App app(services);
     if (!app.Start())
         return 1;
     QQuickWindow* window = app.Window();

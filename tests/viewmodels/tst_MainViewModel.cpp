@@ -1,3 +1,4 @@
+#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Platform/AdbPath.h"
 #include "Ferolin.Kavendrel/Services/AdbDeviceDeployer.h"
@@ -14,6 +15,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +225,49 @@ private slots:
         QCOMPARE(main->ViewTransitionForward(), false);
     }
 
+    // Navigation tells the pages whether they are shown: one page at a time.
+    void navigationTellsPagesWhetherTheyAreShown()
+    {
+        KavendrelTest::ViewModelFixture fixture;
+        auto main = fixture.MakeMain();
+        const QList<PageInfo*>& pages = main->ProductData()->Pages();
+        const auto shown = [&pages] {
+            QList<PageInfo*> result;
+            for (PageInfo* page : pages) {
+                if (page->IsShown())
+                    result.append(page);
+            }
+            return result;
+        };
+        QCOMPARE(shown(), QList<PageInfo*> { main->ViewItemInfo() });
+        QSignalSpy stopShown(pages.at(1), &PageInfo::IsShownChanged);
+        main->NavigateViewToItemInfo(pages.at(1));
+        QCOMPARE(shown(), QList<PageInfo*> { pages.at(1) });
+        main->NavigateViewToItemInfo(pages.at(1));
+        QCOMPARE(stopShown.count(), 1);
+        main->NavigateViewToItemInfo(pages.at(2));
+        QCOMPARE(shown(), QList<PageInfo*> { pages.at(2) });
+        QCOMPARE(stopShown.count(), 2);
+        main->NavigateViewToItemInfo(nullptr);
+        QCOMPARE(shown(), QList<PageInfo*> {});
+    }
+
+    // The status line's year and a null alive time come from the clock the view model
+    // was given.
+    void timeComesFromTheClock()
+    {
+        struct FixedClock final : Utils::IClock {
+            QDateTime Now() const override { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); }
+        };
+        KavendrelTest::ViewModelFixture fixture;
+        auto services = fixture.Services();
+        services.Clock = std::make_shared<FixedClock>();
+        MainViewModel main(services);
+        QVERIFY2(main.StatusMessage().contains(QLatin1String("2031")), qPrintable(main.StatusMessage()));
+        main.SetAlvieTime(QString());
+        QCOMPARE(main.AlvieTime(), QLocale().toString(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)), QLocale::ShortFormat));
+    }
+
     void navigatingToTheCurrentPageAddsOnlyHistory()
     {
         KavendrelTest::ViewModelFixture fixture;
@@ -337,7 +382,7 @@ private slots:
     void alivePollTimerTicksEverySecond()
     {
         KavendrelTest::ViewModelFixture fixture;
-        MainViewModel main;
+        MainViewModel main(fixture.Services());
         auto* timer = main.findChild<QTimer*>(QStringLiteral("AlivePoll"));
         QVERIFY(timer);
         QVERIFY(timer->isActive());

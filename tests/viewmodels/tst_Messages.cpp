@@ -95,12 +95,14 @@ private slots:
         KavendrelTest::ViewModelFixture fixture;
         auto main = fixture.MakeMain(false);
         QCOMPARE(main->MessageService(), nullptr);
-        ViewModels::MainViewModel::Notify(QStringLiteral("dropped"), QStringLiteral("Device"));
+        // The pages hold the main view model's relay from the start.
+        const auto relay = main->Messages();
+        relay->ShowMessage(QStringLiteral("dropped"), QStringLiteral("Device"));
 
         WindowNotificationManager manager;
         main->InstallNotifications(&manager);
         QVERIFY(main->MessageService());
-        ViewModels::MainViewModel::Notify(QStringLiteral("shown"), QStringLiteral("Device"));
+        relay->ShowMessage(QStringLiteral("shown"), QStringLiteral("Device"));
         QCOMPARE(manager.count(), 1);
         QCOMPARE(manager.At(0).Message, QStringLiteral("shown"));
     }

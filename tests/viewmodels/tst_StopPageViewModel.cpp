@@ -1,6 +1,7 @@
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
+#include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
 #include <QSignalSpy>
@@ -109,14 +110,14 @@ private slots:
         f.Poll(QStringList { QStringLiteral("X12,Ready"), QStringLiteral("X13,Running") });
         f.Stop->SetDeviceID(QStringLiteral("X12,Ready"));
         f.Stop->SetShutFlag(shut);
-        f.Box.Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
+        f.Box->Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
         f.Http->Stop.AutoReply = answer;
 
         f.Stop->StopCommand()->execute();
-        QCOMPARE(f.Box.Questions.size(), 1);
-        QCOMPARE(f.Box.Questions[0].Title, QStringLiteral("Quest"));
-        QCOMPARE(f.Box.Questions[0].Message, QStringLiteral("Stop Device X12,Ready"));
-        QCOMPARE(f.Box.Questions[0].Buttons, (QStringList { QStringLiteral("Yes"), QStringLiteral("No") }));
+        QCOMPARE(f.Box->Questions.size(), 1);
+        QCOMPARE(f.Box->Questions[0].Title, QStringLiteral("Quest"));
+        QCOMPARE(f.Box->Questions[0].Message, QStringLiteral("Stop Device X12,Ready"));
+        QCOMPARE(f.Box->Questions[0].Buttons, (QStringList { QStringLiteral("Yes"), QStringLiteral("No") }));
         QCOMPARE(f.Http->StopRequests, (QList<std::pair<int, bool>> { { 12, shut } }));
         QCOMPARE(f.Messages->Messages.size(), 1);
         QCOMPARE(f.Messages->Messages[0].Text, notice);
@@ -138,29 +139,35 @@ private slots:
 
         StopFixture f;
         f.Stop->SetDeviceID(QStringLiteral("X12,Ready"));
-        f.Box.Answers.AutoReply = answer;
+        f.Box->Answers.AutoReply = answer;
         f.Stop->StopCommand()->execute();
-        QCOMPARE(f.Box.Questions.size(), 1);
+        QCOMPARE(f.Box->Questions.size(), 1);
         QCOMPARE(f.Http->StopRequests.size(), 0);
         QCOMPARE(f.Messages->Messages.size(), 0);
     }
 
+    // A page made without a message box, as before the window exists, and the window's
+    // message box while no window has installed its host: both decline.
     void withoutAWindowTheQuestionIsDeclined()
     {
-        StopFixture f;
-        Views::MessageBoxUtil::ClearHost(&f.Box);
-        f.Stop->SetDeviceID(QStringLiteral("X12,Ready"));
-        f.Stop->StopCommand()->execute();
+        KavendrelTest::ViewModelFixture f;
+        StopPageViewModel alone(f.Http, f.Messages, nullptr);
+        alone.SetDeviceID(QStringLiteral("X12,Ready"));
+        alone.StopCommand()->execute();
+        StopPageViewModel windowed(f.Http, f.Messages, Views::MessageBoxUtil::WindowHost());
+        windowed.SetDeviceID(QStringLiteral("X12,Ready"));
+        windowed.StopCommand()->execute();
         QCOMPARE(f.Http->StopRequests.size(), 0);
+        QCOMPARE(f.Messages->Messages.size(), 0);
     }
 
     void keyThatIsNoNumberSendsNothing()
     {
         StopFixture f;
         f.Stop->SetDeviceID(QStringLiteral("Xab,Ready"));
-        f.Box.Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
+        f.Box->Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
         f.Stop->StopCommand()->execute();
-        QCOMPARE(f.Box.Questions.size(), 1);
+        QCOMPARE(f.Box->Questions.size(), 1);
         QCOMPARE(f.Http->StopRequests.size(), 0);
         QCOMPARE(f.Messages->Messages.size(), 0);
     }
@@ -169,7 +176,7 @@ private slots:
     {
         StopFixture f;
         f.Stop->SetDeviceID(QStringLiteral("X12,Ready"));
-        f.Box.Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
+        f.Box->Answers.AutoReply = std::optional<QString>(QStringLiteral("Yes"));
         f.Stop->StopCommand()->execute();
         QCOMPARE(f.Http->StopRequests.size(), 1);
         QStringList lines;
@@ -193,14 +200,33 @@ private slots:
         f.Stop->SetDeviceID(QStringLiteral("X12,Ready"));
 
         f.Stop->StopCommand()->execute();
-        QCOMPARE(f.Box.Questions.size(), 1);
+        QCOMPARE(f.Box->Questions.size(), 1);
         // While the question is open the headset changes its status; the choice goes.
         f.Poll(QStringList { QStringLiteral("X13,Ready"), QStringLiteral("X12,Running") });
         QCOMPARE(f.Stop->DeviceID(), QString());
         f.Http->Stop.AutoReply = true;
-        f.Box.Answers.Last().Resolve(QStringLiteral("Yes"));
+        f.Box->Answers.Last().Resolve(QStringLiteral("Yes"));
         QTRY_COMPARE(f.Http->StopRequests.size(), 1);
         QCOMPARE(f.Http->StopRequests[0].first, 12);
+    }
+
+    // A page made alone with its fakes learns whether it is shown from IsShown.
+    void pageAlonePollsOnlyWhileShown()
+    {
+        KavendrelTest::ViewModelFixture f;
+        StopPageViewModel page(f.Http, f.Messages, f.Box);
+        QSignalSpy shown(&page, &Models::PageInfo::IsShownChanged);
+        page.OnOnlineTick();
+        QCOMPARE(f.Http->Online.Count(), 0);
+        page.SetIsShown(true);
+        QCOMPARE(shown.count(), 1);
+        f.Http->Online.AutoReply = std::optional<QStringList>(QStringList { QStringLiteral("X1,Ready") });
+        page.OnOnlineTick();
+        QCOMPARE(f.Http->Online.Count(), 1);
+        QCOMPARE(page.DeviceStatusList(), QStringList { QStringLiteral("X1,Ready") });
+        page.SetIsShown(false);
+        page.OnOnlineTick();
+        QCOMPARE(f.Http->Online.Count(), 1);
     }
 
     void pollsOnlyWhileShown()

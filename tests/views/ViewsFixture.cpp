@@ -1,9 +1,9 @@
 #include "tests/views/ViewsFixture.h"
 
-#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
+#include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
 #include <QQmlComponent>
@@ -15,7 +15,6 @@
 
 namespace KavendrelTest {
 
-using Ferolin::Kavendrel::App;
 using Ferolin::Kavendrel::ViewModels::MainViewModel;
 using Ferolin::Kavendrel::ViewModels::StopPageViewModel;
 
@@ -23,16 +22,9 @@ ViewsFixture::ViewsFixture(QQmlEngine* engine)
     : m_engine(engine)
     , m_pageViews(engine)
 {
-    App::SetPageViews(&m_pageViews);
-    App::SetServices(std::make_shared<Ferolin::Kavendrel::Services::ServiceProvider>(m_http, nullptr));
 }
 
-ViewsFixture::~ViewsFixture()
-{
-    ReleaseAll();
-    if (App::PageViews() == &m_pageViews)
-        App::SetPageViews(nullptr);
-}
+ViewsFixture::~ViewsFixture() { ReleaseAll(); }
 
 void ViewsFixture::ReleaseAll()
 {
@@ -57,9 +49,12 @@ QObject* ViewsFixture::newMain(int contents)
         }
     }
     ReleaseAll();
-    App::SetPageViews(&m_pageViews);
     ViewModelFixture::SetContentCount(contents);
-    auto* main = new MainViewModel();
+    // The window's own message box: the main window of a test installs its host.
+    Ferolin::Kavendrel::ViewModels::PageServices services;
+    services.Http = m_http;
+    services.MessageBox = Ferolin::Kavendrel::Views::MessageBoxUtil::WindowHost();
+    auto* main = new MainViewModel(services, &m_pageViews);
     for (QTimer* timer : main->findChildren<QTimer*>())
         timer->stop();
     QQmlEngine::setObjectOwnership(main, QQmlEngine::CppOwnership);
@@ -124,7 +119,10 @@ void ViewsFixture::notify(const QString& message, const QString& title, int type
     std::optional<Ferolin::Kavendrel::Services::NotificationType> kind;
     if (type >= 0)
         kind = static_cast<Ferolin::Kavendrel::Services::NotificationType>(type);
-    MainViewModel::Notify(message, title, kind);
+    if (!m_mains.isEmpty()) {
+        if (auto* main = qobject_cast<MainViewModel*>(m_mains.constLast().data()))
+            main->Messages()->ShowMessage(message, title, kind);
+    }
 }
 
 void ViewsFixture::countFrames(QObject* window)

@@ -23,6 +23,16 @@ TestCase {
         }
     }
 
+    function cleanupTestCase() {
+        Fixture.releaseAll()
+    }
+
+    // A page view is made with its view model, as the main view model makes it.
+    function makePage() {
+        const main = Fixture.newMain(0)
+        return createTemporaryObject(pageComponent, testCase, { viewModel: main.ProductData.Pages[2] })
+    }
+
     function framesDuring(ms) {
         Fixture.countFrames(testCase.Window.window)
         wait(ms)
@@ -30,7 +40,7 @@ TestCase {
     }
 
     function test_redrawsAtTheFrameRateOnlyWhileShown() {
-        const page = createTemporaryObject(pageComponent, testCase)
+        const page = makePage()
         const radar = findChild(page, "radar")
         compare(radar.activeFocusOnTab, true)
         compare(radar.background, Theme.Container3BackgroundBrush)
@@ -52,7 +62,7 @@ TestCase {
     }
 
     function test_withoutABackgroundItStillRedraws() {
-        const page = createTemporaryObject(pageComponent, testCase)
+        const page = makePage()
         const radar = findChild(page, "radar")
         radar.background = "transparent"
         compare(radar.redrawing, true)

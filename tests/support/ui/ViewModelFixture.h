@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Ferolin.Kavendrel/App.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
-#include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
+#include "Ferolin.Kavendrel/ViewModels/PageServices.h"
 #include "tests/support/ui/FakeDevHttpService.h"
 #include "tests/support/ui/FakeMessageBoxHost.h"
 #include "tests/support/ui/FakeMessageService.h"
@@ -14,35 +13,29 @@
 
 namespace KavendrelTest {
 
-// A running mode without a window: the container holds the fake back end, questions go
-// to the fake message box and notifications to the fake message service. The polls'
-// timers are stopped, so only the test ticks them.
+// The services of a running mode without a window: the fake back end, the fake message
+// box and the fake message service, handed to the view models when they are made. The
+// polls' timers of a main view model made here are stopped, so only the test ticks them.
 class ViewModelFixture {
 public:
     std::shared_ptr<FakeDevHttpService> Http = std::make_shared<FakeDevHttpService>();
     std::shared_ptr<FakeMessageService> Messages = std::make_shared<FakeMessageService>();
-    FakeMessageBoxHost Box;
+    std::shared_ptr<FakeMessageBoxHost> Box = std::make_shared<FakeMessageBoxHost>();
 
-    ViewModelFixture()
+    // What a page is made with; Messages goes straight to the fake.
+    Ferolin::Kavendrel::ViewModels::PageServices Services() const
     {
-        Ferolin::Kavendrel::App::SetServices(
-            std::make_shared<Ferolin::Kavendrel::Services::ServiceProvider>(Http, nullptr));
-        Ferolin::Kavendrel::Views::MessageBoxUtil::SetHost(&Box);
+        Ferolin::Kavendrel::ViewModels::PageServices services;
+        services.Http = Http;
+        services.Messages = Messages;
+        services.MessageBox = Box;
+        return services;
     }
-
-    ~ViewModelFixture()
-    {
-        Ferolin::Kavendrel::Views::MessageBoxUtil::ClearHost(&Box);
-        Ferolin::Kavendrel::App::SetServices(nullptr);
-    }
-
-    ViewModelFixture(const ViewModelFixture&) = delete;
-    ViewModelFixture& operator=(const ViewModelFixture&) = delete;
 
     // A main view model as the application builds it, with the message service in place.
     std::unique_ptr<Ferolin::Kavendrel::ViewModels::MainViewModel> MakeMain(bool withMessages = true)
     {
-        auto main = std::make_unique<Ferolin::Kavendrel::ViewModels::MainViewModel>();
+        auto main = std::make_unique<Ferolin::Kavendrel::ViewModels::MainViewModel>(Services());
         for (QTimer* timer : main->findChildren<QTimer*>())
             timer->stop();
         if (withMessages)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Ferolin.Kavendrel/Services/IDevHttpService.h"
+#include "Ferolin.Kavendrel/Services/IDeviceDeployer.h"
+#include "Ferolin.Kavendrel/Services/IMessageService.h"
+#include "Ferolin.Kavendrel/UiLibrary.h"
+#include "Ferolin.Kavendrel/Utils/IClock.h"
+#include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
+
+#include <memory>
+
+namespace Ferolin::Kavendrel::ViewModels {
+
+// What the main view model can hand a page when the page table makes it. A page's
+// constructor takes the ones it uses, each as a parameter of its own, so a test builds the
+// page with fakes and no globals (SettingData aside). Any of them may be empty in a test
+// that does not reach it.
+struct PageServices {
+    // The back-end client.
+    std::shared_ptr<Services::IDevHttpService> Http;
+    // The headset deployer; synchronous, so it is called off the window's thread.
+    std::shared_ptr<Services::IDeviceDeployer> Deployer;
+    // The window's notifications; messages sent before the main view is in its window are
+    // dropped. The main view model puts its own relay here.
+    std::shared_ptr<Services::IMessageService> Messages;
+    // The message box; "No" while there is no window to ask in.
+    std::shared_ptr<Views::IMessageBoxHost> MessageBox;
+    // The local date and time.
+    std::shared_ptr<Utils::IClock> Clock;
+};
+
+} // namespace Ferolin::Kavendrel::ViewModels
