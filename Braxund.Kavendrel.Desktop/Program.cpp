@@ -13,7 +13,7 @@ using Utils::Console;
 
 namespace {
 
-const char* const kNativeLibraries[] = {"av_libglesv2.dll", "libHarfBuzzSharp.dll", "libSkiaSharp.dll"};
+const char* const NativeLibraries[] = {"av_libglesv2.dll", "libHarfBuzzSharp.dll", "libSkiaSharp.dll"};
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -73,7 +73,7 @@ bool Program::LoadNativeDll(const QString& path, Platform::INativeHost& host) { 
 
 bool Program::LoadDepenceDlls(const QString& folder, Platform::INativeHost& host)
 {
-    for (const char* name : kNativeLibraries) {
+    for (const char* name : NativeLibraries) {
         if (!LoadNativeDll(QDir(folder).filePath(QString::fromLatin1(name)), host))
             Console::WriteLine(QStringLiteral("Failed to load ") + QString::fromLatin1(name) + QLatin1Char('.'));
     }

@@ -13,11 +13,11 @@ using namespace Res;
 
 namespace {
 
-const QString kMain = QStringLiteral("android.intent.action.MAIN");
-const QString kLauncher = QStringLiteral("android.intent.category.LAUNCHER");
+const QString Main = QStringLiteral("android.intent.action.MAIN");
+const QString Launcher = QStringLiteral("android.intent.category.LAUNCHER");
 
 // "@7f020000" as the resource identifier 0x7f020000.
-std::optional<quint32> ParseReference(const QString& text)
+std::optional<quint32> parseReference(const QString& text)
 {
     if (!text.startsWith(QLatin1Char('@')))
         return std::nullopt;
@@ -43,23 +43,23 @@ std::optional<quint32> ParseReference(const QString& text)
     return quint32(value);
 }
 
-bool IsDensityDefault(quint16 density)
+bool isDensityDefault(quint16 density)
 {
     return density == quint16(ConfigDensity::DENSITY_DEFAULT) || density == quint16(ConfigDensity::DENSITY_NONE);
 }
 
-bool IsLabelOrIcon(const XmlAttribute& attribute)
+bool isLabelOrIcon(const XmlAttribute& attribute)
 {
     return attribute.LocalName == QLatin1String("label") || attribute.LocalName == QLatin1String("icon");
 }
 
-void ReadLabelsAndIcons(const XmlElement& application, const ArscFile& resources, ApkInfo& info)
+void readLabelsAndIcons(const XmlElement& application, const ArscFile& resources, ApkInfo& info)
 {
     for (const XmlAttribute& attribute : application.Attributes()) {
-        if (!IsLabelOrIcon(attribute))
+        if (!isLabelOrIcon(attribute))
             continue;
         const bool isLabel = attribute.LocalName == QLatin1String("label");
-        const auto id = ParseReference(attribute.Value);
+        const auto id = parseReference(attribute.Value);
         if (!id)
             continue;
         for (const ArscPackage& package : resources.Packages) {
@@ -78,14 +78,14 @@ void ReadLabelsAndIcons(const XmlElement& application, const ArscFile& resources
                         info.Labels.insert(locale, text);
                 } else {
                     const quint16 density = table.Config.density;
-                    info.Icons.insert(IsDensityDefault(density) ? QStringLiteral("default") : QString::number(density), text);
+                    info.Icons.insert(isDensityDefault(density) ? QStringLiteral("default") : QString::number(density), text);
                 }
             }
         }
     }
 }
 
-void ReadLaunchableActivity(const XmlElement& application, ApkInfo& info)
+void readLaunchableActivity(const XmlElement& application, ApkInfo& info)
 {
     QStringList mains;
     QStringList launchers;
@@ -100,9 +100,9 @@ void ReadLaunchableActivity(const XmlElement& application, ApkInfo& info)
                 for (const XmlAttribute& attribute : item.Attributes()) {
                     if (attribute.LocalName != QLatin1String("name"))
                         continue;
-                    if (attribute.Value == kMain)
+                    if (attribute.Value == Main)
                         mains.append(name);
-                    else if (attribute.Value == kLauncher)
+                    else if (attribute.Value == Launcher)
                         launchers.append(name);
                 }
             }
@@ -155,9 +155,9 @@ std::optional<QSet<quint32>> ApkInfoHandler::EntriesNeeded(const XmlDocument& ma
         if (child.Name() != QLatin1String("application"))
             continue;
         for (const XmlAttribute& attribute : child.Attributes()) {
-            if (!IsLabelOrIcon(attribute))
+            if (!isLabelOrIcon(attribute))
                 continue;
-            if (const auto id = ParseReference(attribute.Value))
+            if (const auto id = parseReference(attribute.Value))
                 ids.insert(*id);
         }
     }
@@ -192,7 +192,7 @@ void ApkInfoHandler::Execute(const XmlDocument& manifest, const ArscFile& resour
                 }
             }
             const quint16 density = config.density;
-            if (!IsDensityDefault(density) && !seenDensityCodes.contains(density)) {
+            if (!isDensityDefault(density) && !seenDensityCodes.contains(density)) {
                 seenDensityCodes.insert(density);
                 const QString text = QString::number(density);
                 if (!seenDensities.contains(text)) {
@@ -227,10 +227,10 @@ void ApkInfoHandler::Execute(const XmlDocument& manifest, const ArscFile& resour
                     info.Permissions.append(attribute.Value);
             }
         } else if (name == QLatin1String("application")) {
-            ReadLabelsAndIcons(child, resources, info);
+            readLabelsAndIcons(child, resources, info);
             if (!info.Icons.isEmpty())
                 info.Icon = ChooseIcon(info.Icons);
-            ReadLaunchableActivity(child, info);
+            readLaunchableActivity(child, info);
         }
     }
 }

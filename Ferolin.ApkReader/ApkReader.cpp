@@ -11,19 +11,19 @@ namespace Ferolin::ApkReader {
 
 namespace {
 
-const QString kManifest = QStringLiteral("AndroidManifest.xml");
-const QString kResources = QStringLiteral("resources.arsc");
+const QString Manifest = QStringLiteral("AndroidManifest.xml");
+const QString Resources = QStringLiteral("resources.arsc");
 
-bool IsAscii(QByteArrayView text)
+bool isAscii(QByteArrayView text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 // CheckIsResources on a UTF-8 name without making text of every name in the archive: ASCII
 // letters compare the same either way, and other names take the general comparison.
-bool IsResourcesName(QByteArrayView name)
+bool isResourcesName(QByteArrayView name)
 {
-    if (!IsAscii(name))
+    if (!isAscii(name))
         return ApkReader::CheckIsResources(QString::fromUtf8(name));
     const auto equal = [&](QLatin1StringView other) {
         return name.size() == other.size() && qstrnicmp(name.data(), other.data(), name.size()) == 0;
@@ -39,12 +39,12 @@ ApkReader::~ApkReader() = default;
 ApkInfo ApkReader::Read(const QString& path)
 {
     Utils::ZipArchive archive = Utils::ZipArchive::OpenFile(path);
-    return Summarise(ReadResources(archive));
+    return summarise(ReadResources(archive));
 }
 
 ApkInfo ApkReader::Read(QIODevice& stream)
 {
-    return Summarise(ReadResources(stream));
+    return summarise(ReadResources(stream));
 }
 
 ApkResources ApkReader::ReadResources(QIODevice& stream)
@@ -59,7 +59,7 @@ ApkResources ApkReader::ReadResources(Utils::ZipArchive& archive)
     const qint64 count = archive.EntryCount();
     for (qint64 i = 0; i < count; ++i) {
         const QByteArrayView name = archive.EntryNameUtf8(i);
-        if (IsResourcesName(name)) {
+        if (isResourcesName(name)) {
             resources.Set(QString::fromUtf8(name), archive.Read(i));
         } else if (name.startsWith("lib/")) {
             const QByteArrayView rest = name.sliced(4);
@@ -73,7 +73,7 @@ ApkResources ApkReader::ReadResources(Utils::ZipArchive& archive)
 
 bool ApkReader::CheckIsResources(const QString& name)
 {
-    return name.compare(kManifest, Qt::CaseInsensitive) == 0 || name.compare(kResources, Qt::CaseInsensitive) == 0;
+    return name.compare(Manifest, Qt::CaseInsensitive) == 0 || name.compare(Resources, Qt::CaseInsensitive) == 0;
 }
 
 const std::vector<std::unique_ptr<IApkInfoHandler>>& ApkReader::ApkInfoHandlers()
@@ -93,14 +93,14 @@ std::vector<std::unique_ptr<IApkInfoHandler>> ApkReader::GetApkInfoHandlers() co
     return handlers;
 }
 
-ApkInfo ApkReader::Summarise(const ApkResources& resources)
+ApkInfo ApkReader::summarise(const ApkResources& resources)
 {
-    if (!resources.Contains(kManifest))
+    if (!resources.Contains(Manifest))
         throw ApkReaderException(QStringLiteral("can not find 'AndroidManifest.xml' in apk file."));
-    if (!resources.Contains(kResources))
+    if (!resources.Contains(Resources))
         throw ApkReaderException(QStringLiteral("can not find 'resources.arsc' in apk file."));
 
-    const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(resources.Get(kManifest));
+    const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(resources.Get(Manifest));
     const auto& handlers = ApkInfoHandlers();
     // A table holds hundreds of thousands of entries and a summary looks up a few of them.
     std::optional<QSet<quint32>> needed = QSet<quint32>();
@@ -112,7 +112,7 @@ ApkInfo ApkReader::Summarise(const ApkResources& resources)
         }
         needed->unite(*ids);
     }
-    const QByteArray tableBytes = resources.Get(kResources);
+    const QByteArray tableBytes = resources.Get(Resources);
     const Arsc::ArscFile table = needed ? ArscReader::ReadSelected(tableBytes, *needed) : ArscReader::Read(tableBytes);
 
     ApkInfo info;

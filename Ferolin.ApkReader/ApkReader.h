@@ -45,7 +45,7 @@ protected:
     virtual std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const;
 
 private:
-    ApkInfo Summarise(const ApkResources& resources);
+    ApkInfo summarise(const ApkResources& resources);
 
     std::mutex m_lock;
     std::vector<std::unique_ptr<IApkInfoHandler>> m_handlers;

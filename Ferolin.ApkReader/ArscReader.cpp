@@ -25,7 +25,7 @@ namespace {
 }
 
 // The body of the chunk whose header was just read, checked against what holds it.
-ResReader ChunkBody(ResReader& reader, const ResChunk_header& header, qint64 limit)
+ResReader chunkBody(ResReader& reader, const ResChunk_header& header, qint64 limit)
 {
     const qint64 start = reader.Offset() - 8;
     const qint64 bodyLength = qint64(header.size) - 8;
@@ -42,7 +42,7 @@ ResReader ChunkBody(ResReader& reader, const ResChunk_header& header, qint64 lim
     return reader.Window(bodyLength);
 }
 
-ResStringPool ReadPool(ResReader& reader, bool whole)
+ResStringPool readPool(ResReader& reader, bool whole)
 {
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
@@ -53,7 +53,7 @@ ResStringPool ReadPool(ResReader& reader, bool whole)
 
 // The entry indexes of one type chunk that a selective read keeps, in increasing order, or
 // nothing when every entry has to be read. wanted holds identifiers in increasing order.
-std::optional<std::vector<quint32>> WantedIndexes(const std::vector<quint32>* wanted, quint32 base, quint32 count)
+std::optional<std::vector<quint32>> wantedIndexes(const std::vector<quint32>* wanted, quint32 base, quint32 count)
 {
     // Beyond 65,536 entries the index runs into the type's bits of the identifier, so which
     // index yields a wanted identifier is no longer plain; such a chunk is read whole.
@@ -68,13 +68,13 @@ std::optional<std::vector<quint32>> WantedIndexes(const std::vector<quint32>* wa
     return indexes;
 }
 
-void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& package, const std::vector<quint32>* wanted)
+void readType(ResReader& body, const ResChunk_header& header, ArscPackage& package, const std::vector<quint32>* wanted)
 {
     const ResTable_type type = body.ReadResTable_type(header);
     body.RequireRecords(type.entryCount, 4, "type chunk");
     const quint32 base = (package.Id << 24) | (type.id << 16);
     const quint32 count = type.entryCount;
-    const auto indexes = WantedIndexes(wanted, base, count);
+    const auto indexes = wantedIndexes(wanted, base, count);
     // The entries lie one after the other, so a selective read still reads every entry up
     // to the last one it keeps, and none after it.
     const quint32 end = indexes ? (indexes->empty() ? 0 : indexes->back() + 1) : count;
@@ -117,7 +117,7 @@ void ReadType(ResReader& body, const ResChunk_header& header, ArscPackage& packa
     package.Tables.append(ArscTable{type.config, ArscEntries(std::move(items))});
 }
 
-void ReadTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& package)
+void readTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& package)
 {
     const ResTable_typeSpec spec = body.ReadResTable_typeSpec(header);
     body.RequireRecords(spec.entryCount, 4, "type spec");
@@ -127,7 +127,7 @@ void ReadTypeSpec(ResReader& body, const ResChunk_header& header, ArscPackage& p
     package.TypeSpecFlags = std::move(flags);
 }
 
-void ReadPackage(ResReader& reader, ArscPackage& package, const std::vector<quint32>* wanted)
+void readPackage(ResReader& reader, ArscPackage& package, const std::vector<quint32>* wanted)
 {
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
@@ -144,8 +144,8 @@ void ReadPackage(ResReader& reader, ArscPackage& package, const std::vector<quin
     package.Name = packageHeader.name;
     while (package.Name.endsWith(QChar(0)))
         package.Name.chop(1);
-    package.TypeStrings = ReadPool(reader, !wanted);
-    package.KeyStrings = ReadPool(reader, !wanted);
+    package.TypeStrings = readPool(reader, !wanted);
+    package.KeyStrings = readPool(reader, !wanted);
     if (reader.Position() > packageEnd)
         throw ApkReaderException(
             QStringLiteral("The header and string pools of the package at offset %1 extend past its end.").arg(offset));
@@ -153,13 +153,13 @@ void ReadPackage(ResReader& reader, ArscPackage& package, const std::vector<quin
     // A package without types is valid, so the end is tested before every chunk.
     while (reader.Position() < packageEnd) {
         const ResChunk_header chunk = reader.ReadResChunk_header();
-        ResReader body = ChunkBody(reader, chunk, packageEnd);
+        ResReader body = chunkBody(reader, chunk, packageEnd);
         switch (chunk.type) {
         case ResourceType::RES_TABLE_TYPE_TYPE:
-            ReadType(body, chunk, package, wanted);
+            readType(body, chunk, package, wanted);
             break;
         case ResourceType::RES_TABLE_TYPE_SPEC_TYPE:
-            ReadTypeSpec(body, chunk, package);
+            readTypeSpec(body, chunk, package);
             break;
         default:
             throw ApkReaderException(QStringLiteral("Unknow Data Type : ") + ResourceTypeName(chunk.type));
@@ -172,17 +172,17 @@ void ReadPackage(ResReader& reader, ArscPackage& package, const std::vector<quin
 
 ArscFile ArscReader::Read(const QByteArray& data)
 {
-    return ReadTable(data, nullptr);
+    return readTable(data, nullptr);
 }
 
 ArscFile ArscReader::ReadSelected(const QByteArray& data, const QSet<quint32>& ids)
 {
     std::vector<quint32> sorted(ids.begin(), ids.end());
     std::sort(sorted.begin(), sorted.end());
-    return ReadTable(data, &sorted);
+    return readTable(data, &sorted);
 }
 
-ArscFile ArscReader::ReadTable(const QByteArray& data, const std::vector<quint32>* wanted)
+ArscFile ArscReader::readTable(const QByteArray& data, const std::vector<quint32>* wanted)
 {
     ResReader reader(data);
     const ResChunk_header header = reader.ReadResChunk_header();
@@ -200,7 +200,7 @@ ArscFile ArscReader::ReadTable(const QByteArray& data, const std::vector<quint32
     }
     for (quint32 i = 0; i < table.packageCount; ++i) {
         file.Packages.append(ArscPackage{});
-        ReadPackage(reader, file.Packages.last(), wanted);
+        readPackage(reader, file.Packages.last(), wanted);
     }
     return file;
 }

@@ -29,7 +29,7 @@ public:
 private:
     // wanted: the identifiers of the entries to keep, in increasing order; nothing for the
     // whole table.
-    static Arsc::ArscFile ReadTable(const QByteArray& data, const std::vector<quint32>* wanted);
+    static Arsc::ArscFile readTable(const QByteArray& data, const std::vector<quint32>* wanted);
 };
 
 } // namespace Ferolin::ApkReader

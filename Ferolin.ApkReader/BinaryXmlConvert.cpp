@@ -15,7 +15,7 @@ using Event = ResXmlParser::XmlParserEventCode;
 
 namespace {
 
-QString EventName(Event event)
+QString eventName(Event event)
 {
     switch (event) {
     case Event::NotStarted: return QStringLiteral("NotStarted");
@@ -26,7 +26,7 @@ QString EventName(Event event)
 
 // The general number format: the shortest text that reads back as the same float, in fixed
 // notation unless the exponent is large or small, then as "1.5E+20" or "1E-05".
-QString FormatGeneral(float value)
+QString formatGeneral(float value)
 {
     const QLocale locale;
     if (std::isnan(value))
@@ -69,17 +69,17 @@ QString FormatGeneral(float value)
     return out;
 }
 
-QString Hex8(quint32 value)
+QString hex8(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
 }
 
-QString Hex2(quint8 value)
+QString hex2(quint8 value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
 }
 
-QString Hex1(quint8 value)
+QString hex1(quint8 value)
 {
     return QString::number(value / 17, 16);
 }
@@ -96,20 +96,20 @@ QString BinaryXmlConvert::FormatValue(const ResXmlParser& parser, const Res_valu
         return QStringLiteral("null");
     case ValueType::TYPE_REFERENCE: {
         const auto ref = value.ReferenceValue();
-        return ref.ident ? QLatin1Char('@') + Hex8(*ref.ident) : QStringLiteral("@undef");
+        return ref.ident ? QLatin1Char('@') + hex8(*ref.ident) : QStringLiteral("@undef");
     }
     case ValueType::TYPE_STRING:
         return parser.GetString(value.StringValue().index);
     case ValueType::TYPE_FLOAT:
-        return FormatGeneral(value.FloatValue());
+        return formatGeneral(value.FloatValue());
     case ValueType::TYPE_DIMENSION: {
         const quint32 unit = value.data & 0xF;
-        return FormatGeneral(value.ComplexValue())
+        return formatGeneral(value.ComplexValue())
             + QLatin1String(unit < std::size(dimensionUnits) ? dimensionUnits[unit] : "?");
     }
     case ValueType::TYPE_FRACTION: {
         const quint32 unit = value.data & 0xF;
-        return FormatGeneral(value.ComplexValue())
+        return formatGeneral(value.ComplexValue())
             + QLatin1String(unit < std::size(fractionUnits) ? fractionUnits[unit] : "?");
     }
     case ValueType::TYPE_INT_DEC:
@@ -120,38 +120,38 @@ QString BinaryXmlConvert::FormatValue(const ResXmlParser& parser, const Res_valu
         return value.data == 0 ? QStringLiteral("false") : QStringLiteral("true");
     case ValueType::TYPE_INT_COLOR_ARGB8: {
         const auto c = value.ColorValue();
-        return QLatin1Char('#') + Hex2(c.alpha) + Hex2(c.red) + Hex2(c.green) + Hex2(c.blue);
+        return QLatin1Char('#') + hex2(c.alpha) + hex2(c.red) + hex2(c.green) + hex2(c.blue);
     }
     case ValueType::TYPE_INT_COLOR_RGB8: {
         const auto c = value.ColorValue();
-        return QLatin1Char('#') + Hex2(c.red) + Hex2(c.green) + Hex2(c.blue);
+        return QLatin1Char('#') + hex2(c.red) + hex2(c.green) + hex2(c.blue);
     }
     case ValueType::TYPE_INT_COLOR_ARGB4: {
         const auto c = value.ColorValue();
-        return QLatin1Char('#') + Hex1(c.alpha) + Hex1(c.red) + Hex1(c.green) + Hex1(c.blue);
+        return QLatin1Char('#') + hex1(c.alpha) + hex1(c.red) + hex1(c.green) + hex1(c.blue);
     }
     case ValueType::TYPE_INT_COLOR_RGB4: {
         const auto c = value.ColorValue();
-        return QLatin1Char('#') + Hex1(c.red) + Hex1(c.green) + Hex1(c.blue);
+        return QLatin1Char('#') + hex1(c.red) + hex1(c.green) + hex1(c.blue);
     }
     default:
-        return QLatin1Char('(') + ValueTypeName(value.dataType) + QLatin1Char(':') + Hex8(value.data) + QLatin1Char(')');
+        return QLatin1Char('(') + ValueTypeName(value.dataType) + QLatin1Char(':') + hex8(value.data) + QLatin1Char(')');
     }
 }
 
 XmlDocument BinaryXmlConvert::ToXmlDocument(const QByteArray& document)
 {
     ResXmlParser parser(document);
-    return Convert(parser);
+    return convert(parser);
 }
 
 XmlDocument BinaryXmlConvert::ToXmlDocument(QIODevice& stream)
 {
     ResXmlParser parser(stream);
-    return Convert(parser);
+    return convert(parser);
 }
 
-XmlDocument BinaryXmlConvert::Convert(ResXmlParser& parser)
+XmlDocument BinaryXmlConvert::convert(ResXmlParser& parser)
 {
     XmlDocument document;
     std::optional<XmlNamespace> scope;
@@ -167,7 +167,7 @@ XmlDocument BinaryXmlConvert::Convert(ResXmlParser& parser)
         switch (const Event event = parser.Next()) {
         case Event::NotStarted:
         case Event::BadDocument:
-            throw ApkReaderException(EventName(event));
+            throw ApkReaderException(eventName(event));
         case Event::StartDocument:
             if (started || hasRoot)
                 throw ApkReaderException(QStringLiteral("The compiled XML holds a second document."));

@@ -30,7 +30,7 @@ public:
     static QString FormatValue(const ResXmlParser& parser, const Res::Res_value& value);
 
 private:
-    static XmlDocument Convert(ResXmlParser& parser);
+    static XmlDocument convert(ResXmlParser& parser);
 };
 
 } // namespace Ferolin::ApkReader

@@ -12,9 +12,9 @@ namespace Ferolin::ApkReader {
 
 namespace {
 
-const QString kResource = QStringLiteral(":/Ferolin.ApkReader/Values/public.xml");
+const QString Resource = QStringLiteral(":/Ferolin.ApkReader/Values/public.xml");
 
-std::optional<quint32> ParseHex(QStringView text)
+std::optional<quint32> parseHex(QStringView text)
 {
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         text = text.mid(2);
@@ -30,11 +30,11 @@ std::optional<quint32> ParseHex(QStringView text)
     return value;
 }
 
-QHash<quint32, QString> Load()
+QHash<quint32, QString> load()
 {
-    QFile file(kResource);
+    QFile file(Resource);
     if (!file.open(QIODevice::ReadOnly))
-        throw ApkReaderException(QStringLiteral("The embedded table of public names (%1) is missing.").arg(kResource));
+        throw ApkReaderException(QStringLiteral("The embedded table of public names (%1) is missing.").arg(Resource));
 
     QHash<quint32, QString> values;
     QXmlStreamReader xml(&file); // detects the encoding and a byte-order mark
@@ -46,7 +46,7 @@ QHash<quint32, QString> Load()
             if (depth == 2 && xml.name() == QLatin1String("public")) {
                 const auto attributes = xml.attributes();
                 if (attributes.hasAttribute(QLatin1String("id")) && attributes.hasAttribute(QLatin1String("name"))) {
-                    const auto id = ParseHex(attributes.value(QLatin1String("id")));
+                    const auto id = parseHex(attributes.value(QLatin1String("id")));
                     if (!id)
                         throw ApkReaderException(QStringLiteral("The embedded table of public names has the invalid id '%1'.")
                                                      .arg(attributes.value(QLatin1String("id"))));
@@ -70,7 +70,7 @@ const QHash<quint32, QString>& PublicValuesReader::Values()
     static std::unique_ptr<const QHash<quint32, QString>> values;
     QMutexLocker locker(&lock);
     if (!values)
-        values = std::make_unique<const QHash<quint32, QString>>(Load());
+        values = std::make_unique<const QHash<quint32, QString>>(load());
     return *values;
 }
 

@@ -12,7 +12,7 @@ using namespace Res;
 
 namespace {
 
-const QString kPoolBoundary = QStringLiteral("The length of the content exceeds the ResStringPool block boundary.");
+const QString PoolBoundary = QStringLiteral("The length of the content exceeds the ResStringPool block boundary.");
 
 } // namespace
 
@@ -50,7 +50,7 @@ QByteArray ResReader::ReadDevice(QIODevice& device, qint64 maxSize)
     return data;
 }
 
-void ResReader::ThrowEndOfData(qint64 count) const
+void ResReader::throwEndOfData(qint64 count) const
 {
     throw ApkReaderException(
         QStringLiteral("The data ends before the record at offset %1 is complete (%2 bytes needed, %3 left).")
@@ -81,20 +81,20 @@ void ResReader::Seek(qint64 position)
 
 void ResReader::Skip(qint64 count)
 {
-    Require(count);
+    require(count);
     m_pos += count;
 }
 
 ResReader ResReader::Window(qint64 length) const
 {
-    Require(length);
+    require(length);
     return ResReader(m_data, m_pos, m_pos + length);
 }
 
 QByteArray ResReader::ReadBytes(qint64 count)
 {
-    Require(count);
-    QByteArray bytes(reinterpret_cast<const char*>(At()), count);
+    require(count);
+    QByteArray bytes(reinterpret_cast<const char*>(at()), count);
     m_pos += count;
     return bytes;
 }
@@ -111,7 +111,7 @@ ResChunk_header ResReader::ReadResChunk_header()
 
 ResStringPool_header ResReader::ReadResStringPool_header(const ResChunk_header& header)
 {
-    Require(20);
+    require(20);
     ResStringPool_header pool;
     pool.header = header;
     pool.stringCount = ReadUInt32();
@@ -130,14 +130,14 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, b
 
     // The chunk header and the pool header (28 bytes) are behind us.
     if (size < 28)
-        throw ApkReaderException(kPoolBoundary);
+        throw ApkReaderException(PoolBoundary);
     const qint64 chunkLeft = size - 28;
-    Require(chunkLeft);
+    require(chunkLeft);
     ResReader chunk = Window(chunkLeft);
 
     qint64 remaining = size - header.header.headerSize - 4 * stringCount - 4 * styleCount;
     if (4 * (stringCount + styleCount) > chunkLeft)
-        throw ApkReaderException(kPoolBoundary);
+        throw ApkReaderException(PoolBoundary);
 
     const qint64 stringOffsets = chunk.m_pos;
     chunk.m_pos += 4 * stringCount;
@@ -146,7 +146,7 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, b
 
     const qint64 stringDataLength = qint64(styleCount != 0 ? header.stylesStart : header.header.size) - header.stringsStart;
     if (stringDataLength < 0 || stringDataLength > chunk.Remaining())
-        throw ApkReaderException(kPoolBoundary);
+        throw ApkReaderException(PoolBoundary);
     const qint64 stringData = chunk.m_pos;
     remaining -= stringDataLength;
 
@@ -168,7 +168,7 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, b
     if (styleCount != 0) {
         const qint64 styleDataLength = size - qint64(header.stylesStart);
         if (styleDataLength < 0 || styleDataLength > chunk.Remaining())
-            throw ApkReaderException(kPoolBoundary);
+            throw ApkReaderException(PoolBoundary);
         ResReader styleData = chunk.Window(styleDataLength);
         remaining -= styleDataLength;
 
@@ -199,7 +199,7 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, b
     }
 
     if (remaining < 0)
-        throw ApkReaderException(kPoolBoundary);
+        throw ApkReaderException(PoolBoundary);
     m_pos += chunkLeft;
     return pool;
 }
@@ -219,11 +219,11 @@ ResTable_header ResReader::ReadResTable_header(const ResChunk_header& header)
 
 ResTable_package ResReader::ReadResTable_package(const ResChunk_header& header)
 {
-    Require(276);
+    require(276);
     ResTable_package package;
     package.header = header;
     package.id = ReadUInt32();
-    package.name = Utils::Helper::DecodeUtf16Le(QByteArrayView(reinterpret_cast<const char*>(At()), 256));
+    package.name = Utils::Helper::DecodeUtf16Le(QByteArrayView(reinterpret_cast<const char*>(at()), 256));
     m_pos += 256;
     package.typeStrings = ReadUInt32();
     package.lastPublicType = ReadUInt32();
@@ -343,7 +343,7 @@ ResXMLTree_endElementExt ResReader::ReadResXMLTree_endElementExt()
 
 ResXMLTree_attrExt ResReader::ReadResXMLTree_attrExt()
 {
-    Require(20);
+    require(20);
     ResXMLTree_attrExt ext;
     ext.ns = ReadResStringPool_ref();
     ext.name = ReadResStringPool_ref();
@@ -358,7 +358,7 @@ ResXMLTree_attrExt ResReader::ReadResXMLTree_attrExt()
 
 ResXMLTree_attribute ResReader::ReadResXMLTree_attribute()
 {
-    Require(20);
+    require(20);
     ResXMLTree_attribute attribute;
     attribute.ns = ReadResStringPool_ref();
     attribute.name = ReadResStringPool_ref();
@@ -369,7 +369,7 @@ ResXMLTree_attribute ResReader::ReadResXMLTree_attribute()
 
 ResXMLTree_cdataExt ResReader::ReadResXMLTree_cdataExt()
 {
-    Require(12);
+    require(12);
     ResXMLTree_cdataExt ext;
     ext.data = ReadResStringPool_ref();
     ext.typedData = ReadRes_value();

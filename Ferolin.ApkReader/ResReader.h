@@ -53,22 +53,22 @@ public:
 
     quint8 ReadUInt8()
     {
-        Require(1);
-        const quint8 value = *At();
+        require(1);
+        const quint8 value = *at();
         m_pos += 1;
         return value;
     }
     quint16 ReadUInt16()
     {
-        Require(2);
-        const quint16 value = qFromLittleEndian<quint16>(At());
+        require(2);
+        const quint16 value = qFromLittleEndian<quint16>(at());
         m_pos += 2;
         return value;
     }
     quint32 ReadUInt32()
     {
-        Require(4);
-        const quint32 value = qFromLittleEndian<quint32>(At());
+        require(4);
+        const quint32 value = qFromLittleEndian<quint32>(at());
         m_pos += 4;
         return value;
     }
@@ -76,10 +76,10 @@ public:
     // The next count bytes in place (valid while the data lives); moves past them.
     const uchar* ReadRaw(qint64 count)
     {
-        Require(count);
-        const uchar* at = At();
+        require(count);
+        const uchar* bytes = at();
         m_pos += count;
-        return at;
+        return bytes;
     }
 
     Res::ResChunk_header ReadResChunk_header();
@@ -127,13 +127,13 @@ public:
 
 private:
     ResReader(QByteArray data, qint64 begin, qint64 end);
-    const uchar* At() const { return reinterpret_cast<const uchar*>(m_data.constData()) + m_pos; }
-    void Require(qint64 count) const
+    const uchar* at() const { return reinterpret_cast<const uchar*>(m_data.constData()) + m_pos; }
+    void require(qint64 count) const
     {
         if (count < 0 || count > m_end - m_pos) [[unlikely]]
-            ThrowEndOfData(count);
+            throwEndOfData(count);
     }
-    [[noreturn]] void ThrowEndOfData(qint64 count) const;
+    [[noreturn]] void throwEndOfData(qint64 count) const;
 
     QByteArray m_data;
     qint64 m_begin = 0;

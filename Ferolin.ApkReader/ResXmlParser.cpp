@@ -18,7 +18,7 @@ ResXmlParser::ResXmlParser(QIODevice& stream)
 {
 }
 
-Event ResXmlParser::Produce(Event code)
+Event ResXmlParser::produce(Event code)
 {
     m_eventCode = code;
     return code;
@@ -39,7 +39,7 @@ Event ResXmlParser::Next()
     for (;;) {
         // Fewer than the 8 bytes of a chunk header end the document, as its end does.
         if (m_document.Remaining() < 8)
-            return Produce(Event::EndDocument);
+            return produce(Event::EndDocument);
         const qint64 offset = m_document.Offset();
         const ResChunk_header header = m_document.ReadResChunk_header();
         const qint64 bodyLength = qint64(header.size) - 8;
@@ -65,12 +65,12 @@ Event ResXmlParser::Next()
             continue;
         case ResourceType::RES_XML_TYPE:
             m_enter = chunk;
-            return Produce(Event::StartDocument);
+            return produce(Event::StartDocument);
         case ResourceType::RES_XML_START_NAMESPACE_TYPE:
         case ResourceType::RES_XML_END_NAMESPACE_TYPE:
             m_node = chunk.ReadResXMLTree_node(header);
             m_extension = chunk.ReadResXMLTree_namespaceExt();
-            return Produce(header.type == ResourceType::RES_XML_START_NAMESPACE_TYPE ? Event::StartNamespace
+            return produce(header.type == ResourceType::RES_XML_START_NAMESPACE_TYPE ? Event::StartNamespace
                                                                                      : Event::EndNamespace);
         case ResourceType::RES_XML_START_ELEMENT_TYPE: {
             m_node = chunk.ReadResXMLTree_node(header);
@@ -80,16 +80,16 @@ Event ResXmlParser::Next()
             for (quint16 i = 0; i < ext.attributeCount; ++i)
                 m_attributes.append(chunk.ReadResXMLTree_attribute());
             m_extension = ext;
-            return Produce(Event::StartTag);
+            return produce(Event::StartTag);
         }
         case ResourceType::RES_XML_END_ELEMENT_TYPE:
             m_node = chunk.ReadResXMLTree_node(header);
             m_extension = chunk.ReadResXMLTree_endElementExt();
-            return Produce(Event::EndTag);
+            return produce(Event::EndTag);
         case ResourceType::RES_XML_CDATA_TYPE:
             m_node = chunk.ReadResXMLTree_node(header);
             m_extension = chunk.ReadResXMLTree_cdataExt();
-            return Produce(Event::Text);
+            return produce(Event::Text);
         default:
             continue;
         }

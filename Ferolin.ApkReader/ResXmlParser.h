@@ -69,7 +69,7 @@ private:
     using Extension = std::variant<std::monostate, Res::ResXMLTree_namespaceExt, Res::ResXMLTree_attrExt,
                                    Res::ResXMLTree_endElementExt, Res::ResXMLTree_cdataExt>;
 
-    XmlParserEventCode Produce(XmlParserEventCode code);
+    XmlParserEventCode produce(XmlParserEventCode code);
 
     ResReader m_document;
     std::optional<ResReader> m_enter; // the XML chunk whose inner chunks come next

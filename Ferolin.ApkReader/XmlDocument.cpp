@@ -12,10 +12,10 @@ namespace Ferolin::ApkReader {
 
 namespace {
 
-const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
-const QString kXmlnsNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
+const QString XmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+const QString XmlnsNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
 
-bool IsNameStartChar(char32_t c)
+bool isNameStartChar(char32_t c)
 {
     return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
         || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
@@ -24,14 +24,14 @@ bool IsNameStartChar(char32_t c)
         || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool IsNameChar(char32_t c)
+bool isNameChar(char32_t c)
 {
-    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+    return isNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
         || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // An XML name without colons, as namespaces require of prefixes and local names.
-bool IsNCName(const QString& name)
+bool isNCName(const QString& name)
 {
     if (name.isEmpty())
         return false;
@@ -41,14 +41,14 @@ bool IsNCName(const QString& name)
         char32_t c = name.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode()))
             c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
-        if (!(first ? IsNameStartChar(c) : IsNameChar(c)))
+        if (!(first ? isNameStartChar(c) : isNameChar(c)))
             return false;
     }
     return true;
 }
 
 // The first character XML 1.0 cannot hold, or -1.
-qsizetype InvalidCharacterAt(const QString& text)
+qsizetype invalidCharacterAt(const QString& text)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -66,32 +66,32 @@ qsizetype InvalidCharacterAt(const QString& text)
     return -1;
 }
 
-QString Qualified(const QString& prefix, const QString& localName)
+QString qualified(const QString& prefix, const QString& localName)
 {
     return prefix.isEmpty() ? localName : prefix + QLatin1Char(':') + localName;
 }
 
-void CheckName(const QString& what, const QString& prefix, const QString& localName, const QString& namespaceUri)
+void checkName(const QString& what, const QString& prefix, const QString& localName, const QString& namespaceUri)
 {
     if (localName.isEmpty())
         throw ApkReaderException(QStringLiteral("The %1 has an empty name.").arg(what));
-    if (!IsNCName(localName))
+    if (!isNCName(localName))
         throw ApkReaderException(QStringLiteral("The %1 name '%2' is not a valid XML name.").arg(what, localName));
-    if (!prefix.isEmpty() && !IsNCName(prefix))
+    if (!prefix.isEmpty() && !isNCName(prefix))
         throw ApkReaderException(
             QStringLiteral("The prefix '%1' of the %2 '%3' is not a valid XML name.").arg(prefix, what, localName));
-    if (prefix.compare(QLatin1String("xmlns"), Qt::CaseInsensitive) == 0 || namespaceUri == kXmlnsNamespace)
+    if (prefix.compare(QLatin1String("xmlns"), Qt::CaseInsensitive) == 0 || namespaceUri == XmlnsNamespace)
         throw ApkReaderException(
-            QStringLiteral("The %1 '%2' uses the reserved xmlns prefix or namespace.").arg(what, Qualified(prefix, localName)));
-    if (prefix == QLatin1String("xml") && namespaceUri != kXmlNamespace)
+            QStringLiteral("The %1 '%2' uses the reserved xmlns prefix or namespace.").arg(what, qualified(prefix, localName)));
+    if (prefix == QLatin1String("xml") && namespaceUri != XmlNamespace)
         throw ApkReaderException(QStringLiteral("The prefix 'xml' of the %1 '%2' is bound to another namespace.")
                                      .arg(what, localName));
     if (!prefix.isEmpty() && namespaceUri.isEmpty())
         throw ApkReaderException(
-            QStringLiteral("The %1 '%2' has a prefix but no namespace.").arg(what, Qualified(prefix, localName)));
+            QStringLiteral("The %1 '%2' has a prefix but no namespace.").arg(what, qualified(prefix, localName)));
 }
 
-QString Escaped(const QString& text, bool attribute)
+QString escaped(const QString& text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
@@ -131,7 +131,7 @@ XmlElement XmlDocument::AppendElement(const std::optional<XmlElement>& parent, c
         throw ApkReaderException(QStringLiteral("The parent element belongs to another document."));
     if (!parent && !m_data->nodes.empty())
         throw ApkReaderException(QStringLiteral("The document has more than one root element."));
-    CheckName(QStringLiteral("element"), prefix, localName, namespaceUri);
+    checkName(QStringLiteral("element"), prefix, localName, namespaceUri);
 
     const qsizetype index = qsizetype(m_data->nodes.size());
     XmlDocumentData::Node node;
@@ -149,7 +149,7 @@ void XmlDocument::AppendAttribute(const XmlElement& element, const XmlAttribute&
 {
     if (element.m_data != m_data)
         throw ApkReaderException(QStringLiteral("The element belongs to another document."));
-    CheckName(QStringLiteral("attribute"), attribute.Prefix, attribute.LocalName, attribute.NamespaceURI);
+    checkName(QStringLiteral("attribute"), attribute.Prefix, attribute.LocalName, attribute.NamespaceURI);
     if (attribute.Prefix.isEmpty() && attribute.NamespaceURI.isEmpty() && attribute.LocalName == QLatin1String("xmlns"))
         throw ApkReaderException(QStringLiteral("The attribute name 'xmlns' is reserved for namespace declarations."));
 
@@ -157,9 +157,9 @@ void XmlDocument::AppendAttribute(const XmlElement& element, const XmlAttribute&
     for (const XmlAttribute& existing : node.attributes) {
         if (existing.LocalName == attribute.LocalName && existing.NamespaceURI == attribute.NamespaceURI)
             throw ApkReaderException(QStringLiteral("The element '%1' has the attribute '%2' twice.")
-                                         .arg(Qualified(node.prefix, node.localName), attribute.Name()));
+                                         .arg(qualified(node.prefix, node.localName), attribute.Name()));
     }
-    const qsizetype bad = InvalidCharacterAt(attribute.Value);
+    const qsizetype bad = invalidCharacterAt(attribute.Value);
     if (bad >= 0)
         throw ApkReaderException(QStringLiteral("The value of the attribute '%1' holds the character U+%2, which XML cannot hold.")
                                      .arg(attribute.Name())
@@ -194,7 +194,7 @@ QString XmlDocument::ToString() const
             frame.saved.emplace_back(prefix, it != scope.constEnd() ? std::optional<QString>(*it) : std::nullopt);
             scope.insert(prefix, uri);
             declarations += prefix.isEmpty() ? QStringLiteral(" xmlns=\"") : QStringLiteral(" xmlns:%1=\"").arg(prefix);
-            declarations += Escaped(uri, true) + QLatin1Char('"');
+            declarations += escaped(uri, true) + QLatin1Char('"');
         };
         bind(node.prefix, node.namespaceUri);
         QSet<QString> fixedHere{node.prefix}; // prefixes whose binding this tag already relies on
@@ -218,10 +218,10 @@ QString XmlDocument::ToString() const
                 bind(prefix, attribute.NamespaceURI);
                 fixedHere.insert(prefix);
             }
-            attributes += QLatin1Char(' ') + Qualified(prefix, attribute.LocalName) + QStringLiteral("=\"")
-                + Escaped(attribute.Value, true) + QLatin1Char('"');
+            attributes += QLatin1Char(' ') + qualified(prefix, attribute.LocalName) + QStringLiteral("=\"")
+                + escaped(attribute.Value, true) + QLatin1Char('"');
         }
-        out += QLatin1Char('<') + Qualified(node.prefix, node.localName) + declarations + attributes;
+        out += QLatin1Char('<') + qualified(node.prefix, node.localName) + declarations + attributes;
         out += node.children.empty() ? QStringLiteral(" />") : QStringLiteral(">");
         stack.push_back(std::move(frame));
     };
@@ -229,7 +229,7 @@ QString XmlDocument::ToString() const
         Frame& frame = stack.back();
         const auto& node = m_data->nodes[frame.node];
         if (!node.children.empty())
-            out += QStringLiteral("</") + Qualified(node.prefix, node.localName) + QLatin1Char('>');
+            out += QStringLiteral("</") + qualified(node.prefix, node.localName) + QLatin1Char('>');
         for (auto it = frame.saved.rbegin(); it != frame.saved.rend(); ++it) {
             if (it->second)
                 scope.insert(it->first, *it->second);

@@ -5,7 +5,7 @@
 namespace Ferolin::Message {
 namespace {
 
-constexpr std::int64_t kUnixEpochTicks = 719'162LL * DateTime::TicksPerDay; // 1970-01-01
+constexpr std::int64_t UnixEpochTicks = 719'162LL * DateTime::TicksPerDay; // 1970-01-01
 
 // Days since 0001-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm, shifted).
 std::int64_t daysFromCivil(int y, int m, int d)
@@ -51,13 +51,13 @@ std::int64_t offsetAtUtc(std::time_t t)
     // Read the local wall clock back as if it were UTC: the difference is the offset.
     const std::int64_t days = daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     const std::int64_t wall = days * 86'400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    const std::int64_t utc = kUnixEpochTicks / DateTime::TicksPerSecond + static_cast<std::int64_t>(t);
+    const std::int64_t utc = UnixEpochTicks / DateTime::TicksPerSecond + static_cast<std::int64_t>(t);
     return wall - utc;
 }
 
 std::time_t toTimeT(std::int64_t ticks)
 {
-    return static_cast<std::time_t>((ticks - kUnixEpochTicks) / DateTime::TicksPerSecond);
+    return static_cast<std::time_t>((ticks - UnixEpochTicks) / DateTime::TicksPerSecond);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ DateTime DateTime::UtcNow()
 {
     std::timespec ts{};
     std::timespec_get(&ts, TIME_UTC);
-    return {kUnixEpochTicks + ts.tv_sec * TicksPerSecond + ts.tv_nsec / 100, DateTimeKind::Utc};
+    return {UnixEpochTicks + ts.tv_sec * TicksPerSecond + ts.tv_nsec / 100, DateTimeKind::Utc};
 }
 
 DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }

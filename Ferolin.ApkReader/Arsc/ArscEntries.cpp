@@ -6,7 +6,7 @@ namespace Ferolin::ApkReader::Arsc {
 
 namespace {
 
-bool ById(const ArscEntries::Item& item, quint32 id)
+bool byId(const ArscEntries::Item& item, quint32 id)
 {
     return item.first < id;
 }
@@ -35,13 +35,13 @@ ArscEntries::ArscEntries(std::vector<Item> items)
 
 const Res::Res_value* ArscEntries::find(quint32 id) const
 {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), id, ById);
+    const auto it = std::lower_bound(m_items.begin(), m_items.end(), id, byId);
     return it != m_items.end() && it->first == id ? &it->second : nullptr;
 }
 
 void ArscEntries::insert(quint32 id, const Res::Res_value& value)
 {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), id, ById);
+    const auto it = std::lower_bound(m_items.begin(), m_items.end(), id, byId);
     if (it != m_items.end() && it->first == id)
         it->second = value;
     else

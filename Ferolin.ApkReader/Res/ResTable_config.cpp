@@ -4,7 +4,7 @@ namespace Ferolin::ApkReader::Res {
 
 namespace {
 
-QString TrimNul(const std::array<char16_t, 2>& chars)
+QString trimNul(const std::array<char16_t, 2>& chars)
 {
     QString text(reinterpret_cast<const QChar*>(chars.data()), qsizetype(chars.size()));
     qsizetype begin = 0;
@@ -20,8 +20,8 @@ QString TrimNul(const std::array<char16_t, 2>& chars)
 
 QString ResTable_config::GetLocal() const
 {
-    const QString lang = TrimNul(language);
-    const QString ctry = TrimNul(country);
+    const QString lang = trimNul(language);
+    const QString ctry = trimNul(country);
     if (lang.isEmpty())
         return ctry;
     if (ctry.isEmpty())

@@ -19,7 +19,7 @@ namespace {
 
 using Tables = std::array<std::array<quint32, 256>, 8>;
 
-constexpr Tables MakeTables()
+constexpr Tables makeTables()
 {
     Tables t{};
     for (quint32 i = 0; i < 256; ++i) {
@@ -35,28 +35,28 @@ constexpr Tables MakeTables()
     return t;
 }
 
-constexpr Tables kTables = MakeTables();
+constexpr Tables SliceTables = makeTables();
 
 // Works on the inverted register, as the folding does.
-quint32 Portable(const uchar* p, qsizetype n, quint32 reg)
+quint32 portable(const uchar* p, qsizetype n, quint32 reg)
 {
     while (n >= 8) {
         const quint32 lo = reg ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
         const quint32 hi = quint32(p[4]) | quint32(p[5]) << 8 | quint32(p[6]) << 16 | quint32(p[7]) << 24;
-        reg = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF]
-            ^ kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF]
-            ^ kTables[1][(hi >> 16) & 0xFF] ^ kTables[0][hi >> 24];
+        reg = SliceTables[7][lo & 0xFF] ^ SliceTables[6][(lo >> 8) & 0xFF] ^ SliceTables[5][(lo >> 16) & 0xFF]
+            ^ SliceTables[4][lo >> 24] ^ SliceTables[3][hi & 0xFF] ^ SliceTables[2][(hi >> 8) & 0xFF]
+            ^ SliceTables[1][(hi >> 16) & 0xFF] ^ SliceTables[0][hi >> 24];
         p += 8;
         n -= 8;
     }
     while (n-- > 0)
-        reg = kTables[0][(reg ^ *p++) & 0xFF] ^ (reg >> 8);
+        reg = SliceTables[0][(reg ^ *p++) & 0xFF] ^ (reg >> 8);
     return reg;
 }
 
 #ifdef FEROLIN_CRC32_CLMUL
 
-bool HasClmul()
+bool hasClmul()
 {
 #if defined(_MSC_VER) && !defined(__clang__)
     int info[4];
@@ -67,7 +67,7 @@ bool HasClmul()
 #endif
 }
 
-FEROLIN_TARGET_CLMUL inline __m128i Fold16(__m128i acc, __m128i next, __m128i k)
+FEROLIN_TARGET_CLMUL inline __m128i fold16(__m128i acc, __m128i next, __m128i k)
 {
     const __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
     const __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
@@ -76,7 +76,7 @@ FEROLIN_TARGET_CLMUL inline __m128i Fold16(__m128i acc, __m128i next, __m128i k)
 
 // Folding by carry-less multiplication over n bytes, n a multiple of 16 and at least 64;
 // the constants are the reflected CRC-32 folding and Barrett constants.
-FEROLIN_TARGET_CLMUL quint32 Folded(const uchar* p, qsizetype n, quint32 reg)
+FEROLIN_TARGET_CLMUL quint32 folded(const uchar* p, qsizetype n, quint32 reg)
 {
     alignas(16) static const quint64 k1k2[] = {0x0154442bd4ull, 0x01c6e41596ull};
     alignas(16) static const quint64 k3k4[] = {0x01751997d0ull, 0x00ccaa009eull};
@@ -110,11 +110,11 @@ FEROLIN_TARGET_CLMUL quint32 Folded(const uchar* p, qsizetype n, quint32 reg)
     }
 
     x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
-    x1 = Fold16(x1, x2, x0);
-    x1 = Fold16(x1, x3, x0);
-    x1 = Fold16(x1, x4, x0);
+    x1 = fold16(x1, x2, x0);
+    x1 = fold16(x1, x3, x0);
+    x1 = fold16(x1, x4, x0);
     while (n >= 16) {
-        x1 = Fold16(x1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), x0);
+        x1 = fold16(x1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), x0);
         p += 16;
         n -= 16;
     }
@@ -138,13 +138,13 @@ FEROLIN_TARGET_CLMUL quint32 Folded(const uchar* p, qsizetype n, quint32 reg)
     return quint32(_mm_extract_epi32(x1, 1));
 }
 
-const bool kHasClmul = HasClmul();
+const bool HasClmul = hasClmul();
 
 #endif
 
 // Multiplication of two polynomials modulo the CRC polynomial, in the reflected bit order
 // of the register (x^0 in the top bit).
-constexpr quint32 MultiplyModP(quint32 a, quint32 b)
+constexpr quint32 multiplyModP(quint32 a, quint32 b)
 {
     quint32 product = 0;
     for (quint32 bit = 1u << 31; bit != 0; bit >>= 1) {
@@ -156,18 +156,18 @@ constexpr quint32 MultiplyModP(quint32 a, quint32 b)
 }
 
 // x^(2^k) modulo the CRC polynomial for every k.
-constexpr std::array<quint32, 64> MakePowers()
+constexpr std::array<quint32, 64> makePowers()
 {
     std::array<quint32, 64> powers{};
     quint32 p = 1u << 30; // x^1
     for (auto& power : powers) {
         power = p;
-        p = MultiplyModP(p, p);
+        p = multiplyModP(p, p);
     }
     return powers;
 }
 
-constexpr std::array<quint32, 64> kPowers = MakePowers();
+constexpr std::array<quint32, 64> Powers = makePowers();
 
 } // namespace
 
@@ -178,14 +178,14 @@ quint32 Crc32::Combine(quint32 first, quint32 second, qint64 secondLength)
     quint64 bits = quint64(secondLength < 0 ? 0 : secondLength) * 8;
     for (int k = 0; bits != 0; ++k, bits >>= 1) {
         if (bits & 1)
-            shift = MultiplyModP(kPowers[k], shift);
+            shift = multiplyModP(Powers[k], shift);
     }
-    return MultiplyModP(shift, first) ^ second;
+    return multiplyModP(shift, first) ^ second;
 }
 
 quint32 Crc32::ComputePortable(QByteArrayView data, quint32 previous)
 {
-    return ~Portable(reinterpret_cast<const uchar*>(data.data()), data.size(), ~previous);
+    return ~portable(reinterpret_cast<const uchar*>(data.data()), data.size(), ~previous);
 }
 
 quint32 Crc32::Compute(QByteArrayView data, quint32 previous)
@@ -194,14 +194,14 @@ quint32 Crc32::Compute(QByteArrayView data, quint32 previous)
     qsizetype n = data.size();
     quint32 reg = ~previous;
 #ifdef FEROLIN_CRC32_CLMUL
-    if (kHasClmul && n >= 64) {
+    if (HasClmul && n >= 64) {
         const qsizetype bulk = n & ~qsizetype(15);
-        reg = Folded(p, bulk, reg);
+        reg = folded(p, bulk, reg);
         p += bulk;
         n -= bulk;
     }
 #endif
-    return ~Portable(p, n, reg);
+    return ~portable(p, n, reg);
 }
 
 } // namespace Ferolin::ApkReader::Utils

@@ -25,13 +25,13 @@ namespace Ferolin::ApkReader::Utils {
 
 namespace {
 
-QString ErrorText(zip_error_t* error)
+QString errorText(zip_error_t* error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
 // path is empty for an archive in memory or in a device.
-ZipException OpenFailure(const QString& path, const QString& why)
+ZipException openFailure(const QString& path, const QString& why)
 {
     return ZipException(path.isEmpty() ? QStringLiteral("The archive cannot be opened: %1").arg(why)
                                         : QStringLiteral("The archive '%1' cannot be opened: %2").arg(path, why));
@@ -121,11 +121,11 @@ struct SourceDeleter {
 using SourcePtr = std::unique_ptr<zip_source_t, SourceDeleter>;
 
 // Stored entries from this size on are read from an archive file on several threads.
-constexpr qint64 kParallelMinimum = 8ll * 1024 * 1024;
-constexpr qint64 kPieceMinimum = 4ll * 1024 * 1024;
-constexpr unsigned kMaxThreads = 4;
+constexpr qint64 ParallelMinimum = 8ll * 1024 * 1024;
+constexpr qint64 PieceMinimum = 4ll * 1024 * 1024;
+constexpr unsigned MaxThreads = 4;
 // A piece is read and checked in blocks that stay in the processor's cache in between.
-constexpr qint64 kBlock = 256 * 1024;
+constexpr qint64 Block = 256 * 1024;
 
 } // namespace
 
@@ -179,7 +179,7 @@ struct ZipArchive::Impl {
     {
 #ifdef Q_OS_UNIX
         const qint64 size = bytes.size();
-        if (!owned || size < kParallelMinimum)
+        if (!owned || size < ParallelMinimum)
             return false;
         const SourcePtr first(zip_source_zip(archive, archive, zip_uint64_t(index), 0, 0, 1));
         if (!first || zip_source_open(first.get()) < 0)
@@ -193,8 +193,8 @@ struct ZipArchive::Impl {
             return false;
 
         const int fd = owned->handle();
-        const qint64 threads = std::min<qint64>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-        const int pieces = int(std::clamp<qint64>(size / kPieceMinimum, 1, threads));
+        const qint64 threads = std::min<qint64>(MaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const int pieces = int(std::clamp<qint64>(size / PieceMinimum, 1, threads));
         const qint64 pieceLength = size / pieces;
         char* out = bytes.data();
         std::vector<quint32> crcs(pieces, 0);
@@ -206,7 +206,7 @@ struct ZipArchive::Impl {
             for (qint64 at = from; at < to;) {
                 if (failed.load(std::memory_order_relaxed))
                     return;
-                const ssize_t n = ::pread(fd, out + at, size_t(std::min(kBlock, to - at)), off_t(start + at));
+                const ssize_t n = ::pread(fd, out + at, size_t(std::min(Block, to - at)), off_t(start + at));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
@@ -261,16 +261,16 @@ ZipArchive ZipArchive::OpenFile(const QString& path)
     // stored entries be read from the file directly (ReadStoredInParallel).
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        throw OpenFailure(path, file->errorString());
+        throw openFailure(path, file->errorString());
     // libzip takes an empty file for an empty archive; a real one holds at least its end record.
     if (file->size() == 0)
-        throw OpenFailure(path, QStringLiteral("the file is empty."));
+        throw openFailure(path, QStringLiteral("the file is empty."));
     if (file->isSequential())
-        throw OpenFailure(path, QStringLiteral("the file cannot seek."));
+        throw openFailure(path, QStringLiteral("the file cannot seek."));
     auto impl = std::make_unique<Impl>();
     QIODevice& device = *file;
     impl->owned = std::move(file);
-    return OpenSource(std::move(impl), device, path);
+    return openSource(std::move(impl), device, path);
 }
 
 ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
@@ -284,14 +284,14 @@ ZipArchive ZipArchive::OpenBytes(const QByteArray& data)
     zip_source_t* source = zip_source_buffer_create(impl->data.constData(),
                                                     zip_uint64_t(impl->data.size()), 0, &error);
     if (!source) {
-        const QString text = ErrorText(&error);
+        const QString text = errorText(&error);
         zip_error_fini(&error);
         throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
     }
     impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!impl->archive) {
         zip_source_free(source);
-        const QString text = ErrorText(&error);
+        const QString text = errorText(&error);
         zip_error_fini(&error);
         throw ZipException(QStringLiteral("The archive cannot be opened: %1").arg(text));
     }
@@ -305,10 +305,10 @@ ZipArchive ZipArchive::OpenDevice(QIODevice& device)
         throw ZipException(QStringLiteral("The archive cannot be opened: the device is not open for reading or cannot seek."));
     if (device.size() == 0)
         throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
-    return OpenSource(std::make_unique<Impl>(), device, QString());
+    return openSource(std::make_unique<Impl>(), device, QString());
 }
 
-ZipArchive ZipArchive::OpenSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path)
+ZipArchive ZipArchive::openSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path)
 {
     impl->device = std::make_unique<DeviceSource>();
     impl->device->device = &device;
@@ -317,16 +317,16 @@ ZipArchive ZipArchive::OpenSource(std::unique_ptr<Impl> impl, QIODevice& device,
     zip_error_init(&error);
     zip_source_t* source = zip_source_function_create(&DeviceSource::Callback, impl->device.get(), &error);
     if (!source) {
-        const QString text = ErrorText(&error);
+        const QString text = errorText(&error);
         zip_error_fini(&error);
-        throw OpenFailure(path, text);
+        throw openFailure(path, text);
     }
     impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!impl->archive) {
         zip_source_free(source);
-        const QString text = ErrorText(&error);
+        const QString text = errorText(&error);
         zip_error_fini(&error);
-        throw OpenFailure(path, text);
+        throw openFailure(path, text);
     }
     zip_error_fini(&error);
     return ZipArchive(std::move(impl));

@@ -59,7 +59,7 @@ private:
     struct Impl;
     explicit ZipArchive(std::unique_ptr<Impl> impl);
     // path names the archive file in messages; empty for a device or bytes.
-    static ZipArchive OpenSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path);
+    static ZipArchive openSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path);
     std::unique_ptr<Impl> d;
 };
 

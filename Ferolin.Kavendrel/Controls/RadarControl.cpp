@@ -47,12 +47,12 @@ void RadarControl::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange)
-        UpdateTicking(value.window);
+        updateTicking(value.window);
     else if (change == ItemVisibleHasChanged)
-        UpdateTicking(window());
+        updateTicking(window());
 }
 
-void RadarControl::UpdateTicking(QQuickWindow* scene)
+void RadarControl::updateTicking(QQuickWindow* scene)
 {
     const bool shown = isVisible() && scene;
     if (shown && m_ticker->state() != QAbstractAnimation::Running)

@@ -38,7 +38,7 @@ protected:
 
 private:
     class FrameTicker;
-    void UpdateTicking(QQuickWindow* scene);
+    void updateTicking(QQuickWindow* scene);
 
     QColor m_background;
     std::unique_ptr<FrameTicker> m_ticker;

@@ -21,19 +21,19 @@ void WindowNotificationManager::Show(const Notification& notification)
     connect(expiry, &QTimer::timeout, this, [this, expiry] {
         for (int row = 0; row < m_items.size(); ++row) {
             if (m_items[row].Expiry == expiry) {
-                RemoveAt(row);
+                removeAt(row);
                 return;
             }
         }
     });
-    const int row = count();
+    const int row = Count();
     beginInsertRows({}, row, row);
     m_items.append(Item { notification, expiry });
     endInsertRows();
     if (notification.Expiration.count() > 0)
         expiry->start(notification.Expiration);
-    emit countChanged();
-    Trim();
+    emit CountChanged();
+    trim();
 }
 
 void WindowNotificationManager::Show(const QString& content)
@@ -45,8 +45,8 @@ void WindowNotificationManager::Show(const QString& content)
 
 void WindowNotificationManager::Close(int row)
 {
-    if (row >= 0 && row < count())
-        RemoveAt(row);
+    if (row >= 0 && row < Count())
+        removeAt(row);
 }
 
 void WindowNotificationManager::SetMaxItems(int value)
@@ -55,32 +55,32 @@ void WindowNotificationManager::SetMaxItems(int value)
         return;
     m_maxItems = value;
     emit MaxItemsChanged();
-    Trim();
+    trim();
 }
 
-void WindowNotificationManager::RemoveAt(int row)
+void WindowNotificationManager::removeAt(int row)
 {
     beginRemoveRows({}, row, row);
     Item item = m_items.takeAt(row);
     endRemoveRows();
     item.Expiry->deleteLater();
-    emit countChanged();
+    emit CountChanged();
 }
 
-void WindowNotificationManager::Trim()
+void WindowNotificationManager::trim()
 {
-    while (m_maxItems >= 0 && count() > m_maxItems)
-        RemoveAt(0);
+    while (m_maxItems >= 0 && Count() > m_maxItems)
+        removeAt(0);
 }
 
 int WindowNotificationManager::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : Count();
 }
 
 QVariant WindowNotificationManager::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+    if (!index.isValid() || index.row() < 0 || index.row() >= Count())
         return {};
     const Notification& item = m_items.at(index.row()).Content;
     switch (role) {

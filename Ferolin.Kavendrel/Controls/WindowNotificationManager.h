@@ -17,7 +17,7 @@ class WindowNotificationManager : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int MaxItems READ MaxItems WRITE SetMaxItems NOTIFY MaxItemsChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int Count READ Count NOTIFY CountChanged)
 
 public:
     enum Role {
@@ -37,7 +37,7 @@ public:
 
     int MaxItems() const { return m_maxItems; }
     void SetMaxItems(int value);
-    int count() const { return static_cast<int>(m_items.size()); }
+    int Count() const { return static_cast<int>(m_items.size()); }
     const Notification& At(int row) const { return m_items.at(row).Content; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +46,7 @@ public:
 
 signals:
     void MaxItemsChanged();
-    void countChanged();
+    void CountChanged();
 
 private:
     struct Item {
@@ -54,8 +54,8 @@ private:
         QTimer* Expiry = nullptr;
     };
 
-    void RemoveAt(int row);
-    void Trim();
+    void removeAt(int row);
+    void trim();
 
     QList<Item> m_items;
     int m_maxItems = 5;

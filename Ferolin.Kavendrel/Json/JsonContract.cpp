@@ -15,13 +15,13 @@ bool acceptNumber(void*, const NumberToken&) { return true; }
 bool acceptString(void*, std::string&) { return true; }
 std::unique_ptr<Frame> skipContainer(void*, Reader&) { return std::make_unique<SkipFrame>(); }
 
-constexpr SlotOps kSkipOps{"skipped value", acceptNull, acceptBool, acceptNumber, acceptString, skipContainer, skipContainer};
+constexpr SlotOps SkipOps{"skipped value", acceptNull, acceptBool, acceptNumber, acceptString, skipContainer, skipContainer};
 
 } // namespace
 
 const Slot& SkipSlot()
 {
-    static const Slot slot{nullptr, &kSkipOps};
+    static const Slot slot{nullptr, &SkipOps};
     return slot;
 }
 

@@ -79,13 +79,13 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T> constexpr std::size_t MemberCount = std::tuple_size_v<std::remove_cv_t<decltype(ObjectContract<T>::Members)>>;
 
-template <class T, class F, std::size_t... I> constexpr void forEachMemberImpl(F&& f, std::index_sequence<I...>)
+template <class T, class F, std::size_t... I> constexpr void ForEachMemberImpl(F&& f, std::index_sequence<I...>)
 {
     (f(std::integral_constant<std::size_t, I>{}, std::get<I>(ObjectContract<T>::Members)), ...);
 }
 template <class T, class F> constexpr void ForEachMember(F&& f)
 {
-    forEachMemberImpl<T>(std::forward<F>(f), std::make_index_sequence<MemberCount<T>>{});
+    ForEachMemberImpl<T>(std::forward<F>(f), std::make_index_sequence<MemberCount<T>>{});
 }
 
 // The JSON names of a type's members under both naming policies, plain and pre-encoded
@@ -268,11 +268,11 @@ private:
     std::string m_error;
 };
 
-inline bool rejectNull(void*) { return false; }
-inline bool rejectBool(void*, bool) { return false; }
-inline bool rejectNumber(void*, const NumberToken&) { return false; }
-inline bool rejectString(void*, std::string&) { return false; }
-inline std::unique_ptr<Frame> rejectContainer(void*, Reader&) { return nullptr; }
+inline bool RejectNull(void*) { return false; }
+inline bool RejectBool(void*, bool) { return false; }
+inline bool RejectNumber(void*, const NumberToken&) { return false; }
+inline bool RejectString(void*, std::string&) { return false; }
+inline std::unique_ptr<Frame> RejectContainer(void*, Reader&) { return nullptr; }
 
 bool ReadInt32(const NumberToken& n, std::int32_t& out);
 bool ReadFloat(const NumberToken& n, float& out);
@@ -289,21 +289,6 @@ template <class T> struct ObjectFrame final : Frame {
         : Object(object)
         , Policy(policy)
     {
-    }
-
-    template <std::size_t I> static Slot memberSlot(T* o)
-    {
-        const auto& m = std::get<I>(ObjectContract<T>::Members);
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (M::ReadOnly)
-            return SkipSlot();
-        else
-            return Slot{&(o->*m.Pointer), &OpsFor<typename M::Type>()};
-    }
-
-    template <std::size_t... I> static constexpr auto slotTable(std::index_sequence<I...>)
-    {
-        return std::array<Slot (*)(T*), sizeof...(I)>{&memberSlot<I>...};
     }
 
     bool Key(std::string& key) override
@@ -331,6 +316,22 @@ template <class T> struct ObjectFrame final : Frame {
             path.push_back('.');
             path.append(*CurrentKey);
         }
+    }
+
+private:
+    template <std::size_t I> static Slot memberSlot(T* o)
+    {
+        const auto& m = std::get<I>(ObjectContract<T>::Members);
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (M::ReadOnly)
+            return SkipSlot();
+        else
+            return Slot{&(o->*m.Pointer), &OpsFor<typename M::Type>()};
+    }
+
+    template <std::size_t... I> static constexpr auto slotTable(std::index_sequence<I...>)
+    {
+        return std::array<Slot (*)(T*), sizeof...(I)>{&memberSlot<I>...};
     }
 };
 
@@ -377,7 +378,7 @@ template <class T> constexpr const char* TypeNameOf()
 
 template <class T> constexpr SlotOps MakeOps()
 {
-    SlotOps ops{TypeNameOf<T>(), rejectNull, rejectBool, rejectNumber, rejectString, rejectContainer, rejectContainer};
+    SlotOps ops{TypeNameOf<T>(), RejectNull, RejectBool, RejectNumber, RejectString, RejectContainer, RejectContainer};
     if constexpr (IsOptional<T>::value) {
         using X = typename T::value_type;
         ops.Null = [](void* p) {

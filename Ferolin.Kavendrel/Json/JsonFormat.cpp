@@ -17,10 +17,10 @@ bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
 char lowerAscii(char c) { return isUpperAscii(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char Hex[] = "0123456789ABCDEF";
 
 // 0: written as is; 1: \u escape; any other value: the letter after a backslash.
-constexpr auto kEscapeTable = [] {
+constexpr auto EscapeTable = [] {
     struct Table {
         char v[128];
     } t{};
@@ -40,8 +40,8 @@ constexpr auto kEscapeTable = [] {
 
 void appendUnicodeEscape(std::string& out, std::uint32_t unit)
 {
-    const char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-        kHex[unit & 0xF]};
+    const char buf[6] = {'\\', 'u', Hex[(unit >> 12) & 0xF], Hex[(unit >> 8) & 0xF], Hex[(unit >> 4) & 0xF],
+        Hex[unit & 0xF]};
     out.append(buf, 6);
 }
 
@@ -163,14 +163,14 @@ void AppendEscapedString(std::string& out, std::string_view text)
             // Runs of plain characters are copied in one go.
             std::size_t j = i;
             while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80
-                && kEscapeTable.v[static_cast<unsigned char>(text[j])] == 0)
+                && EscapeTable.v[static_cast<unsigned char>(text[j])] == 0)
                 ++j;
             if (j > i) {
                 out.append(text.data() + i, j - i);
                 i = j;
                 continue;
             }
-            const char e = kEscapeTable.v[c];
+            const char e = EscapeTable.v[c];
             if (e == 1) {
                 appendUnicodeEscape(out, c);
             } else {

@@ -2,7 +2,7 @@
 
 namespace Ferolin::Kavendrel::Platform {
 namespace {
-bool IsBlank(QChar c)
+bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
@@ -14,7 +14,7 @@ QStringList WindowsCommandLine::Split(const QString& commandLine)
     const qsizetype length = commandLine.size();
     qsizetype i = 0;
     while (true) {
-        while (i < length && IsBlank(commandLine[i]))
+        while (i < length && isBlank(commandLine[i]))
             ++i;
         if (i >= length)
             break;
@@ -51,7 +51,7 @@ QStringList WindowsCommandLine::Split(const QString& commandLine)
                 }
                 continue;
             }
-            if (!inQuotes && IsBlank(c))
+            if (!inQuotes && isBlank(c))
                 break;
             argument.append(c);
             ++i;

@@ -97,36 +97,36 @@ public:
     QFont HeadingFont() const;
     QFont CodeFont() const;
 
-    QColor DefaultBackgroundBrush() const { return Pick(0xffffff, 0x1e1f22); }
-    QColor DefaultForegroundBrush() const { return Pick(0x1f2328, 0xe6e7e9); }
-    QColor DefaultForegroundBrushSecondary() const { return Pick(0x4b5259, 0xb4b8bd); }
-    QColor DefaultForegroundBrushTertiary() const { return Pick(0x6e757c, 0x8f949a); }
-    QColor Container1BackgroundBrush() const { return Pick(0xf7f8fa, 0x26282c); }
-    QColor Container1BorderBrush() const { return Pick(0xdfe2e6, 0x3a3d42); }
-    QColor Container2BackgroundBrush() const { return Pick(0xf1f3f5, 0x2b2d31); }
-    QColor Container2BorderBrush() const { return Pick(0xd5d9de, 0x3f4247); }
-    QColor Container3BackgroundBrush() const { return Pick(0xe9ecef, 0x313338); }
-    QColor Container3BorderBrush() const { return Pick(0xccd1d6, 0x46494f); }
-    QColor TitleBarBackgroundBrush() const { return Pick(0xfafbfc, 0x202124); }
-    QColor TitleBarBorderBrush() const { return Pick(0xd5d9de, 0x3a3d42); }
-    QColor TitleBarButtonHoverBrush() const { return Pick(0xe4e7eb, 0x34373c); }
-    QColor StatusBarBackgroundBrush() const { return Pick(0x2b6cb0, 0x2a2c30); }
-    QColor StatusBarBorderBrush() const { return Pick(0x245d99, 0x3a3d42); }
-    QColor StatusBarForegroundBrush() const { return Pick(0xffffff, 0xc9ccd0); }
+    QColor DefaultBackgroundBrush() const { return pick(0xffffff, 0x1e1f22); }
+    QColor DefaultForegroundBrush() const { return pick(0x1f2328, 0xe6e7e9); }
+    QColor DefaultForegroundBrushSecondary() const { return pick(0x4b5259, 0xb4b8bd); }
+    QColor DefaultForegroundBrushTertiary() const { return pick(0x6e757c, 0x8f949a); }
+    QColor Container1BackgroundBrush() const { return pick(0xf7f8fa, 0x26282c); }
+    QColor Container1BorderBrush() const { return pick(0xdfe2e6, 0x3a3d42); }
+    QColor Container2BackgroundBrush() const { return pick(0xf1f3f5, 0x2b2d31); }
+    QColor Container2BorderBrush() const { return pick(0xd5d9de, 0x3f4247); }
+    QColor Container3BackgroundBrush() const { return pick(0xe9ecef, 0x313338); }
+    QColor Container3BorderBrush() const { return pick(0xccd1d6, 0x46494f); }
+    QColor TitleBarBackgroundBrush() const { return pick(0xfafbfc, 0x202124); }
+    QColor TitleBarBorderBrush() const { return pick(0xd5d9de, 0x3a3d42); }
+    QColor TitleBarButtonHoverBrush() const { return pick(0xe4e7eb, 0x34373c); }
+    QColor StatusBarBackgroundBrush() const { return pick(0x2b6cb0, 0x2a2c30); }
+    QColor StatusBarBorderBrush() const { return pick(0x245d99, 0x3a3d42); }
+    QColor StatusBarForegroundBrush() const { return pick(0xffffff, 0xc9ccd0); }
     qreal StatusBarBorderThickness() const { return 1.0; }
-    QColor ControlBackgroundBrush() const { return Pick(0xffffff, 0x2b2d31); }
-    QColor ControlBorderBrush() const { return Pick(0xbfc5cc, 0x4a4e55); }
-    QColor ButtonBackgroundBrush() const { return Pick(0xf3f4f6, 0x34373c); }
-    QColor PlaceholderForegroundBrush() const { return Pick(0x8a9199, 0x7d838a); }
-    QColor AccentBrush() const { return Pick(0x2b6cb0, 0x4c8fd6); }
-    QColor AccentForegroundBrush() const { return Pick(0xffffff, 0xffffff); }
-    QColor ListItemHoverBackgroundBrush() const { return Pick(0xe2e6ea, 0x383b40); }
-    QColor ListItemSelectedBackgroundBrush() const { return Pick(0xd3e3f5, 0x2f4a66); }
-    QColor NotificationBackgroundBrush() const { return Pick(0xffffff, 0x2f3136); }
-    QColor InformationBrush() const { return Pick(0x2b6cb0, 0x4c8fd6); }
-    QColor SuccessBrush() const { return Pick(0x2f855a, 0x48bb78); }
-    QColor WarningBrush() const { return Pick(0xb7791f, 0xecc94b); }
-    QColor ErrorBrush() const { return Pick(0xc53030, 0xf56565); }
+    QColor ControlBackgroundBrush() const { return pick(0xffffff, 0x2b2d31); }
+    QColor ControlBorderBrush() const { return pick(0xbfc5cc, 0x4a4e55); }
+    QColor ButtonBackgroundBrush() const { return pick(0xf3f4f6, 0x34373c); }
+    QColor PlaceholderForegroundBrush() const { return pick(0x8a9199, 0x7d838a); }
+    QColor AccentBrush() const { return pick(0x2b6cb0, 0x4c8fd6); }
+    QColor AccentForegroundBrush() const { return pick(0xffffff, 0xffffff); }
+    QColor ListItemHoverBackgroundBrush() const { return pick(0xe2e6ea, 0x383b40); }
+    QColor ListItemSelectedBackgroundBrush() const { return pick(0xd3e3f5, 0x2f4a66); }
+    QColor NotificationBackgroundBrush() const { return pick(0xffffff, 0x2f3136); }
+    QColor InformationBrush() const { return pick(0x2b6cb0, 0x4c8fd6); }
+    QColor SuccessBrush() const { return pick(0x2f855a, 0x48bb78); }
+    QColor WarningBrush() const { return pick(0xb7791f, 0xecc94b); }
+    QColor ErrorBrush() const { return pick(0xc53030, 0xf56565); }
 
 signals:
     void ActualThemeVariantChanged();
@@ -135,7 +135,7 @@ signals:
 
 private:
     Theme() = default;
-    QColor Pick(QRgb light, QRgb dark) const { return QColor(m_dark ? dark : light); }
+    QColor pick(QRgb light, QRgb dark) const { return QColor(m_dark ? dark : light); }
 
     bool m_dark = false;
     bool m_animations = true;

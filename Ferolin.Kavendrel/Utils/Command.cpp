@@ -7,24 +7,24 @@ Command::Command(ExecuteFn execute, CanExecuteFn canExecute, QObject* parent)
     , m_execute(std::move(execute))
     , m_canExecuteFn(std::move(canExecute))
 {
-    m_canExecute = Evaluate({});
+    m_canExecute = evaluate({});
 }
 
-bool Command::Evaluate(const QVariant& parameter) const
+bool Command::evaluate(const QVariant& parameter) const
 {
     return !m_canExecuteFn || m_canExecuteFn(parameter);
 }
 
 void Command::execute(const QVariant& parameter)
 {
-    if (!Evaluate(parameter) || !m_execute)
+    if (!evaluate(parameter) || !m_execute)
         return;
     m_execute(parameter);
 }
 
-void Command::RaiseCanExecuteChanged()
+void Command::raiseCanExecuteChanged()
 {
-    const bool value = Evaluate({});
+    const bool value = evaluate({});
     if (value == m_canExecute)
         return;
     m_canExecute = value;

@@ -12,7 +12,7 @@ namespace Ferolin::Kavendrel::Utils {
 
 // A command a view binds to: a button is enabled while canExecute holds and calls execute.
 // The enabling rule is evaluated when the command is made and again only when the owner
-// calls RaiseCanExecuteChanged after a change of the state the rule reads.
+// calls raiseCanExecuteChanged after a change of the state the rule reads.
 class Command : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,13 +32,13 @@ public:
     Q_INVOKABLE void execute(const QVariant& parameter = {});
 
     // Re-evaluates the rule; canExecuteChanged follows only when the answer changed.
-    void RaiseCanExecuteChanged();
+    void raiseCanExecuteChanged();
 
 signals:
     void canExecuteChanged();
 
 private:
-    bool Evaluate(const QVariant& parameter) const;
+    bool evaluate(const QVariant& parameter) const;
 
     ExecuteFn m_execute;
     CanExecuteFn m_canExecuteFn;

@@ -37,7 +37,7 @@ void StopPageViewModel::SetDeviceID(const QString& value)
     m_deviceId = value;
     emit DeviceIDChanged();
     if (m_stopCommand)
-        m_stopCommand->RaiseCanExecuteChanged();
+        m_stopCommand->raiseCanExecuteChanged();
 }
 
 void StopPageViewModel::SetShutFlag(bool value)

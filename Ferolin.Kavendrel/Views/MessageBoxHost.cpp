@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> MessageBoxHost::AskAsync(QString title, QStr
         request->dismiss();
     if (!request->isFinished())
         co_await qCoro(request, &MessageBoxRequest::finishedChanged);
-    const std::optional<QString> answer = request->Answer();
+    const std::optional<QString> answer = request->result();
     request->deleteLater();
     co_return answer;
 }

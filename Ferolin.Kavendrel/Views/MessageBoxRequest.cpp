@@ -10,11 +10,11 @@ MessageBoxRequest::MessageBoxRequest(QString title, QString message, QStringList
 {
 }
 
-void MessageBoxRequest::answer(const QString& button) { Finish(button); }
+void MessageBoxRequest::answer(const QString& button) { finish(button); }
 
-void MessageBoxRequest::dismiss() { Finish(std::nullopt); }
+void MessageBoxRequest::dismiss() { finish(std::nullopt); }
 
-void MessageBoxRequest::Finish(std::optional<QString> answer)
+void MessageBoxRequest::finish(std::optional<QString> answer)
 {
     if (m_finished)
         return;

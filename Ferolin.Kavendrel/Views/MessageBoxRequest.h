@@ -29,7 +29,8 @@ public:
     QString message() const { return m_message; }
     QStringList buttons() const { return m_buttons; }
     bool isFinished() const { return m_finished; }
-    std::optional<QString> Answer() const { return m_answer; }
+    // The button pressed; nothing while open or when closed without one.
+    std::optional<QString> result() const { return m_answer; }
 
     // The operator pressed the button with this text.
     Q_INVOKABLE void answer(const QString& button);
@@ -40,7 +41,7 @@ signals:
     void finishedChanged();
 
 private:
-    void Finish(std::optional<QString> answer);
+    void finish(std::optional<QString> answer);
 
     QString m_title;
     QString m_message;

@@ -29,7 +29,7 @@ using namespace Ferolin::ApkReader;
 
 QTextStream out(stdout);
 
-double PeakRssMiB()
+double peakRssMiB()
 {
 #ifdef Q_OS_UNIX
     rusage usage{};
@@ -46,7 +46,7 @@ struct Stats {
 };
 
 template <typename F>
-Stats Time(int runs, F&& run)
+Stats time(int runs, F&& run)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -59,18 +59,18 @@ Stats Time(int runs, F&& run)
     return Stats{ms.front(), ms[ms.size() / 2]};
 }
 
-QString Ms(double ms)
+QString ms(double ms)
 {
     return QString::number(ms, 'f', 2);
 }
 
-void PrintTimes(const char* what, const Stats& stats, const char* per)
+void printTimes(const char* what, const Stats& stats, const char* per)
 {
-    out << "  " << QString::fromLatin1(what).leftJustified(26) << " min " << Ms(stats.min) << " ms, median "
-        << Ms(stats.median) << " ms per " << per << "\n";
+    out << "  " << QString::fromLatin1(what).leftJustified(26) << " min " << ms(stats.min) << " ms, median "
+        << ms(stats.median) << " ms per " << per << "\n";
 }
 
-qint64 TableSize(const QString& path)
+qint64 tableSize(const QString& path)
 {
     try {
         auto archive = Utils::ZipArchive::OpenFile(path);
@@ -84,7 +84,7 @@ qint64 TableSize(const QString& path)
 }
 
 // The steps of ApkReader::Read one by one, each timed on its own.
-void PrintBreakdown(const QString& file, int runs)
+void printBreakdown(const QString& file, int runs)
 {
     const ApkResources resources = [&] {
         auto archive = Utils::ZipArchive::OpenFile(file);
@@ -98,17 +98,17 @@ void PrintBreakdown(const QString& file, int runs)
     const Arsc::ArscFile table = ArscReader::ReadSelected(tableBytes, ids);
 
     out << "  breakdown (each step alone):\n";
-    PrintTimes("  open the archive", Time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
+    printTimes("  open the archive", time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
     auto archive = Utils::ZipArchive::OpenFile(file);
-    PrintTimes("  walk and read entries", Time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
-    PrintTimes("  convert the manifest", Time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
-    PrintTimes("  read the table for it", Time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }), "run");
-    PrintTimes("  fill the summary", Time(runs, [&] {
+    printTimes("  walk and read entries", time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
+    printTimes("  convert the manifest", time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
+    printTimes("  read the table for it", time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }), "run");
+    printTimes("  fill the summary", time(runs, [&] {
                    ApkInfo info;
                    handler.Execute(manifest, table, info);
                }),
                "run");
-    PrintTimes("  (the whole table)", Time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
+    printTimes("  (the whole table)", time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
 }
 
 } // namespace
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
         << "\n";
 #endif
-    out << "runs per file: " << runs << ", peak memory at start: " << QString::number(PeakRssMiB(), 'f', 1) << " MiB\n";
+    out << "runs per file: " << runs << ", peak memory at start: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
     for (const QString& file : files) {
         out << "\n" << file << "\n";
         ApkReader reader;
@@ -161,26 +161,26 @@ int main(int argc, char** argv)
             out << "  failed: " << e.what() << "\n";
             continue;
         }
-        const Stats ours = Time(runs, [&] { reader.Read(file); });
-        PrintTimes("summary (ApkReader::Read)", ours, "read");
-        const qint64 table = TableSize(file);
-        out << "  peak memory so far:         " << QString::number(PeakRssMiB(), 'f', 1) << " MiB (resource table "
+        const Stats ours = time(runs, [&] { reader.Read(file); });
+        printTimes("summary (ApkReader::Read)", ours, "read");
+        const qint64 table = tableSize(file);
+        out << "  peak memory so far:         " << QString::number(peakRssMiB(), 'f', 1) << " MiB (resource table "
             << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
             << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (!aapt.isEmpty()) {
-            const Stats theirs = Time(runs, [&] {
+            const Stats theirs = time(runs, [&] {
                 QProcess process;
                 process.setStandardOutputFile(QProcess::nullDevice());
                 process.start(aapt, {QStringLiteral("dump"), QStringLiteral("badging"), file});
                 process.waitForFinished(-1);
             });
-            PrintTimes("aapt dump badging", theirs, "run");
+            printTimes("aapt dump badging", theirs, "run");
             out << "  ratio (ours / aapt):        " << QString::number(ours.median / theirs.median, 'f', 2)
                 << " by median\n";
         }
         if (breakdown) {
             try {
-                PrintBreakdown(file, runs);
+                printBreakdown(file, runs);
             } catch (const std::exception& e) {
                 out << "  breakdown failed: " << e.what() << "\n";
             }

@@ -25,14 +25,14 @@ using namespace Ferolin::Kavendrel;
 
 namespace {
 
-void Wait(int ms)
+void wait(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-double ResidentMegabytes()
+double residentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -92,9 +92,9 @@ int main(int argc, char* argv[])
         firstFrame.exec();
 
     if (parser.isSet(measure)) {
-        Wait(1500);
+        wait(1500);
         std::printf("first-frame-ms-since-main %lld\nfirst-frame-epoch-ms %lld\nresident-mb %.1f\n",
-            static_cast<long long>(firstFrameMs), static_cast<long long>(firstFrameEpochMs), ResidentMegabytes());
+            static_cast<long long>(firstFrameMs), static_cast<long long>(firstFrameEpochMs), residentMegabytes());
         return 0;
     }
 
@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
         for (int i = 0; i < pages.size(); ++i) {
             main->NavigateViewToItemInfo(pages.at(i));
             // Two polls' worth, so the Stop page has its list and the status bar its time.
-            Wait(1200);
+            wait(1200);
             const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                      .arg(folder)
                                      .arg(i + 1)

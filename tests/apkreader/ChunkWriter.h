@@ -148,8 +148,8 @@ inline QByteArray StringPool(const QStringList& strings, bool utf8 = true)
 }
 
 // Offsets of a pool chunk's counts, for tests that raise them.
-constexpr qsizetype kPoolStringCount = 8;
-constexpr qsizetype kPoolStyleCount = 12;
+constexpr qsizetype PoolStringCount = 8;
+constexpr qsizetype PoolStyleCount = 12;
 
 inline QByteArray Value(quint8 type, quint32 data)
 {
@@ -158,11 +158,11 @@ inline QByteArray Value(quint8 type, quint32 data)
 
 // ---- compiled XML ----
 
-constexpr quint32 kNone = 0xFFFFFFFF;
+constexpr quint32 None = 0xFFFFFFFF;
 
 inline QByteArray Node(quint16 type, const QByteArray& ext, quint32 line = 1)
 {
-    return Chunk(type, Bytes().u32(line).u32(kNone), ext);
+    return Chunk(type, Bytes().u32(line).u32(None), ext);
 }
 
 inline QByteArray StartNamespace(quint32 prefix, quint32 uri)
@@ -180,7 +180,7 @@ struct Attr {
     quint32 name;
     quint8 type;
     quint32 data;
-    quint32 raw = kNone;
+    quint32 raw = None;
 };
 
 inline QByteArray StartElement(quint32 ns, quint32 name, const QList<Attr>& attributes = {})
@@ -255,7 +255,7 @@ inline QByteArray Type(quint8 id, const QList<std::optional<Entry>>& entries, co
     Bytes data;
     for (const auto& entry : entries) {
         if (!entry) {
-            offsets.u32(kNone);
+            offsets.u32(None);
             continue;
         }
         offsets.u32(quint32(data.size()));

@@ -24,21 +24,21 @@ using namespace ApkTest;
 
 namespace {
 
-const QString kFramework = QStringLiteral("/usr/share/android-framework-res/framework-res.apk");
-const QString kAndroid = QStringLiteral("http://schemas.android.com/apk/res/android");
+const QString Framework = QStringLiteral("/usr/share/android-framework-res/framework-res.apk");
+const QString AndroidNamespace = QStringLiteral("http://schemas.android.com/apk/res/android");
 
-QString Fixture(const QString& name)
+QString fixture(const QString& name)
 {
     return QStringLiteral(KAVENDREL_APK_FIXTURES "/built/") + name;
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString Aapt(const QStringList& arguments)
+QString aapt(const QStringList& arguments)
 {
     const QString aapt = QStandardPaths::findExecutable(QStringLiteral("aapt"));
     if (aapt.isEmpty())
@@ -49,7 +49,7 @@ QString Aapt(const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-ApkInfo ReadBytes(const QByteArray& package)
+ApkInfo readBytes(const QByteArray& package)
 {
     QBuffer device;
     device.setData(package);
@@ -57,7 +57,7 @@ ApkInfo ReadBytes(const QByteArray& package)
     return ApkReader().Read(device);
 }
 
-QString Failure(const std::function<void()>& f)
+QString failureOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -68,7 +68,7 @@ QString Failure(const std::function<void()>& f)
 }
 
 // The package with some entries replaced.
-QByteArray Repacked(const QString& path, const QMap<QString, QByteArray>& replace)
+QByteArray repacked(const QString& path, const QMap<QString, QByteArray>& replace)
 {
     Utils::ZipArchive archive = Utils::ZipArchive::OpenFile(path);
     QList<ZipItem> items;
@@ -79,13 +79,13 @@ QByteArray Repacked(const QString& path, const QMap<QString, QByteArray>& replac
     return MakeZip(items);
 }
 
-QByteArray EntryBytes(const QString& path, const QString& name)
+QByteArray entryBytes(const QString& path, const QString& name)
 {
     Utils::ZipArchive archive = Utils::ZipArchive::OpenFile(path);
     return archive.Read(name);
 }
 
-void CompareTrees(const XmlElement& ours, const AaptElement& theirs, const QString& path)
+void compareTrees(const XmlElement& ours, const AaptElement& theirs, const QString& path)
 {
     const QString here = path + QLatin1Char('/') + theirs.name;
     QCOMPARE(ours.Name(), theirs.name);
@@ -97,13 +97,13 @@ void CompareTrees(const XmlElement& ours, const AaptElement& theirs, const QStri
     const auto children = ours.ChildElements();
     QCOMPARE(children.size(), theirs.children.size());
     for (int i = 0; i < children.size(); ++i) {
-        CompareTrees(children[i], *theirs.children[i], here);
+        compareTrees(children[i], *theirs.children[i], here);
         if (QTest::currentTestFailed())
             return;
     }
 }
 
-void CompareWithBadging(const ApkInfo& info, const Badging& aapt, bool nativeCode, bool label = true)
+void compareWithBadging(const ApkInfo& info, const Badging& aapt, bool nativeCode, bool label = true)
 {
     QCOMPARE(info.PackageName, aapt.package);
     QCOMPARE(info.VersionCode.toLongLong(nullptr, 0), aapt.versionCode.toLongLong()); // "0x10" is 16
@@ -120,7 +120,7 @@ void CompareWithBadging(const ApkInfo& info, const Badging& aapt, bool nativeCod
     }
 }
 
-void CompareInfo(const ApkInfo& a, const ApkInfo& b)
+void compareInfo(const ApkInfo& a, const ApkInfo& b)
 {
     QCOMPARE(a.PackageName, b.PackageName);
     QCOMPARE(a.VersionName, b.VersionName);
@@ -171,12 +171,12 @@ struct ManifestBuilder {
     {
         XmlElement element = document.AppendElement(parent, {}, name, {});
         for (const auto& [key, value] : attributes)
-            document.AppendAttribute(element, {QStringLiteral("android"), key, kAndroid, value});
+            document.AppendAttribute(element, {QStringLiteral("android"), key, AndroidNamespace, value});
         return element;
     }
 };
 
-Res::Res_value StringValue(quint32 index)
+Res::Res_value stringValue(quint32 index)
 {
     Res::Res_value value;
     value.dataType = Res::ValueType::TYPE_STRING;
@@ -184,7 +184,7 @@ Res::Res_value StringValue(quint32 index)
     return value;
 }
 
-Arsc::ArscTable TableFor(const char* language, const char* country, quint16 density,
+Arsc::ArscTable tableFor(const char* language, const char* country, quint16 density,
                          const QList<std::pair<quint32, Res::Res_value>>& entries)
 {
     Arsc::ArscTable table;
@@ -196,7 +196,7 @@ Arsc::ArscTable TableFor(const char* language, const char* country, quint16 dens
     return table;
 }
 
-Arsc::ArscFile TableWithStrings(const QStringList& strings, const QList<Arsc::ArscTable>& tables)
+Arsc::ArscFile tableWithStrings(const QStringList& strings, const QList<Arsc::ArscTable>& tables)
 {
     Arsc::ArscFile file = ArscReader::Read(Table(StringPool(strings), {PackageChunk(0x7F, QStringLiteral("p"), {})}));
     file.Packages[0].Tables = tables;
@@ -205,7 +205,7 @@ Arsc::ArscFile TableWithStrings(const QStringList& strings, const QList<Arsc::Ar
 
 } // namespace
 
-class ApkReaderTest : public QObject {
+class TestApkReader : public QObject {
     Q_OBJECT
 
 private slots:
@@ -225,21 +225,21 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, nativeCode);
         QFETCH(bool, label);
-        const QString apk = Fixture(name + QStringLiteral(".apk"));
+        const QString apk = fixture(name + QStringLiteral(".apk"));
         const ApkInfo info = ApkReader().Read(apk);
-        CompareWithBadging(info, ParseBadging(ReadText(Fixture(name + QStringLiteral(".badging.txt")))), nativeCode, label);
+        compareWithBadging(info, ParseBadging(ReadText(fixture(name + QStringLiteral(".badging.txt")))), nativeCode, label);
         if (QTest::currentTestFailed())
             return;
 
-        const auto theirs = ParseXmltree(ReadText(Fixture(name + QStringLiteral(".xmltree.txt"))));
+        const auto theirs = ParseXmltree(ReadText(fixture(name + QStringLiteral(".xmltree.txt"))));
         QVERIFY(theirs);
-        const XmlDocument ours = BinaryXmlConvert::ToXmlDocument(EntryBytes(apk, QStringLiteral("AndroidManifest.xml")));
-        CompareTrees(*ours.DocumentElement(), *theirs, QString());
+        const XmlDocument ours = BinaryXmlConvert::ToXmlDocument(entryBytes(apk, QStringLiteral("AndroidManifest.xml")));
+        compareTrees(*ours.DocumentElement(), *theirs, QString());
     }
 
     void summaryOfTheFixtures()
     {
-        const ApkInfo full = ApkReader().Read(Fixture(QStringLiteral("full.apk")));
+        const ApkInfo full = ApkReader().Read(fixture(QStringLiteral("full.apk")));
         QCOMPARE(full.VersionCode, QStringLiteral("0x10"));
         QCOMPARE(full.Labels, (QMap<QString, QString>{{QStringLiteral("fr"), QStringLiteral("Appli complète")},
                                                       {QStringLiteral("zh-CN"), QStringLiteral("完整示例")},
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(full.Icon, QStringLiteral("res/mipmap-xxhdpi-v4/ic_launcher.png")); // the densest raster beats the vector
         QCOMPARE(full.LaunchableActivity, QStringLiteral("com.ferolin.fixture.full.MainActivity"));
 
-        const ApkInfo literal = ApkReader().Read(Fixture(QStringLiteral("literal.apk")));
+        const ApkInfo literal = ApkReader().Read(fixture(QStringLiteral("literal.apk")));
         QCOMPARE(literal.Label, QString()); // a literal label is no resource
         QVERIFY(literal.Labels.isEmpty());
         QCOMPARE(literal.Icons, (QMap<QString, QString>{{QStringLiteral("default"), QStringLiteral("res/drawable/icon.png")}}));
@@ -268,8 +268,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         for (const char* name : {"full.apk", "full-utf16.apk", "literal.apk"})
-            QTest::newRow(name) << Fixture(QString::fromLatin1(name));
-        QTest::newRow("framework-res.apk") << kFramework;
+            QTest::newRow(name) << fixture(QString::fromLatin1(name));
+        QTest::newRow("framework-res.apk") << Framework;
     }
     void summaryFromTheNamedEntriesAlone()
     {
@@ -278,8 +278,8 @@ private slots:
         QFETCH(QString, path);
         if (!QFile::exists(path))
             QSKIP("framework-res.apk is not installed (package android-framework-res)");
-        const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(EntryBytes(path, QStringLiteral("AndroidManifest.xml")));
-        const QByteArray table = EntryBytes(path, QStringLiteral("resources.arsc"));
+        const XmlDocument manifest = BinaryXmlConvert::ToXmlDocument(entryBytes(path, QStringLiteral("AndroidManifest.xml")));
+        const QByteArray table = entryBytes(path, QStringLiteral("resources.arsc"));
         ApkInfoHandler handler;
         const auto ids = handler.EntriesNeeded(manifest);
         QVERIFY(ids);
@@ -287,12 +287,12 @@ private slots:
         handler.Execute(manifest, ArscReader::Read(table), whole);
         ApkInfo selected;
         handler.Execute(manifest, ArscReader::ReadSelected(table, *ids), selected);
-        CompareInfo(selected, whole);
+        compareInfo(selected, whole);
         if (QTest::currentTestFailed())
             return;
         ApkInfo read = ApkReader().Read(path);
         read.SupportedAbis.clear();
-        CompareInfo(read, whole);
+        compareInfo(read, whole);
 
         // A handler that names nothing is handed every entry.
         qsizetype entries = -1;
@@ -320,22 +320,22 @@ private slots:
             return QString();
         };
         // UTF-16 pools hold it whole, with the two-unit length form.
-        const auto utf16 = ArscReader::Read(EntryBytes(Fixture(QStringLiteral("full-utf16.apk")), QStringLiteral("resources.arsc")));
+        const auto utf16 = ArscReader::Read(entryBytes(fixture(QStringLiteral("full-utf16.apk")), QStringLiteral("resources.arsc")));
         QVERIFY(!utf16.GlobalStringPool.IsUtf8());
         QCOMPARE(find(utf16, QStringLiteral("0123456789")), expected);
         // The UTF-8 form cannot state more than 32,767 bytes; aapt writes 40,000 into 15 bits
         // (0x9C40 as 0x1C40), and the reader takes the 7,232 bytes the length says.
-        const auto utf8 = ArscReader::Read(EntryBytes(Fixture(QStringLiteral("full.apk")), QStringLiteral("resources.arsc")));
+        const auto utf8 = ArscReader::Read(entryBytes(fixture(QStringLiteral("full.apk")), QStringLiteral("resources.arsc")));
         QVERIFY(utf8.GlobalStringPool.IsUtf8());
         QCOMPARE(find(utf8, QStringLiteral("0123456789")), expected.left(0x1C40));
     }
 
     void frameworkRes()
     {
-        if (!QFile::exists(kFramework))
+        if (!QFile::exists(Framework))
             QSKIP("framework-res.apk is not installed (package android-framework-res)");
         ApkReader reader;
-        const ApkInfo info = reader.Read(kFramework);
+        const ApkInfo info = reader.Read(Framework);
         QCOMPARE(info.PackageName, QStringLiteral("android"));
         QCOMPARE(info.VersionCode, QStringLiteral("29"));
         QCOMPARE(info.VersionName, QStringLiteral("10.0.0"));
@@ -344,22 +344,22 @@ private slots:
         QCOMPARE(info.Labels.value(QStringLiteral("de")), QStringLiteral("Android-System"));
         QCOMPARE(info.Icon, QStringLiteral("res/drawable-xxhdpi-v4/ic_launcher_android.png"));
 
-        const QString badging = Aapt({QStringLiteral("dump"), QStringLiteral("badging"), kFramework});
+        const QString badging = aapt({QStringLiteral("dump"), QStringLiteral("badging"), Framework});
         if (badging.isEmpty())
             QSKIP("aapt is not installed: the comparison with it is skipped");
-        CompareWithBadging(info, ParseBadging(badging), true);
+        compareWithBadging(info, ParseBadging(badging), true);
         if (QTest::currentTestFailed())
             return;
-        const auto theirs = ParseXmltree(Aapt({QStringLiteral("dump"), QStringLiteral("xmltree"), kFramework,
+        const auto theirs = ParseXmltree(aapt({QStringLiteral("dump"), QStringLiteral("xmltree"), Framework,
                                                QStringLiteral("AndroidManifest.xml")}));
         QVERIFY(theirs);
-        const XmlDocument ours = BinaryXmlConvert::ToXmlDocument(EntryBytes(kFramework, QStringLiteral("AndroidManifest.xml")));
-        CompareTrees(*ours.DocumentElement(), *theirs, QString());
+        const XmlDocument ours = BinaryXmlConvert::ToXmlDocument(entryBytes(Framework, QStringLiteral("AndroidManifest.xml")));
+        compareTrees(*ours.DocumentElement(), *theirs, QString());
     }
 
     void readsFromADevice()
     {
-        QFile file(Fixture(QStringLiteral("full.apk")));
+        QFile file(fixture(QStringLiteral("full.apk")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const ApkInfo info = ApkReader().Read(file);
         QCOMPARE(info.PackageName, QStringLiteral("com.ferolin.fixture.full"));
@@ -372,8 +372,8 @@ private slots:
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("abis");
-        const QByteArray manifest = EntryBytes(Fixture(QStringLiteral("literal.apk")), QStringLiteral("AndroidManifest.xml"));
-        const QByteArray table = EntryBytes(Fixture(QStringLiteral("literal.apk")), QStringLiteral("resources.arsc"));
+        const QByteArray manifest = entryBytes(fixture(QStringLiteral("literal.apk")), QStringLiteral("AndroidManifest.xml"));
+        const QByteArray table = entryBytes(fixture(QStringLiteral("literal.apk")), QStringLiteral("resources.arsc"));
         const QString noManifest = QStringLiteral("can not find 'AndroidManifest.xml' in apk file.");
         const QString noTable = QStringLiteral("can not find 'resources.arsc' in apk file.");
 
@@ -403,10 +403,10 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QStringList, abis);
         if (!failure.isEmpty()) {
-            QCOMPARE(Failure([&] { ReadBytes(package); }), failure);
+            QCOMPARE(failureOf([&] { readBytes(package); }), failure);
             return;
         }
-        const ApkInfo info = ReadBytes(package);
+        const ApkInfo info = readBytes(package);
         QCOMPARE(info.PackageName, QStringLiteral("com.ferolin.fixture.literal"));
         QStringList got(info.SupportedAbis.begin(), info.SupportedAbis.end());
         got.sort();
@@ -463,17 +463,17 @@ private slots:
         Res::Res_value reference;
         reference.dataType = Res::ValueType::TYPE_REFERENCE;
         reference.data = 0x7F020001;
-        const auto table = TableWithStrings(
+        const auto table = tableWithStrings(
             {QStringLiteral("Default"), QStringLiteral("简体"), QStringLiteral("res/a.png"), QStringLiteral("res/b.png"),
              QStringLiteral("Second default")},
-            {TableFor("", "", 0, {{0x7F020000, StringValue(0)}, {0x7F030000, StringValue(2)}}),
-             TableFor("zh", "CN", 0, {{0x7F020000, StringValue(1)}}),
+            {tableFor("", "", 0, {{0x7F020000, stringValue(0)}, {0x7F030000, stringValue(2)}}),
+             tableFor("zh", "CN", 0, {{0x7F020000, stringValue(1)}}),
              // a label that refers on to another resource stays unresolved, without failing the read
-             TableFor("fr", "", 0, {{0x7F020000, reference}}),
-             TableFor("", "", 480, {{0x7F030000, StringValue(3)}}),
-             TableFor("", "", 0xFFFF, {{0x7F030000, StringValue(2)}}),
+             tableFor("fr", "", 0, {{0x7F020000, reference}}),
+             tableFor("", "", 480, {{0x7F030000, stringValue(3)}}),
+             tableFor("", "", 0xFFFF, {{0x7F030000, stringValue(2)}}),
              // a later table without locale replaces the label
-             TableFor("", "", 320, {{0x7F020000, StringValue(4)}})});
+             tableFor("", "", 320, {{0x7F020000, stringValue(4)}})});
         ApkInfo info;
         ApkInfoHandler().Execute(m.document, table, info);
         QCOMPARE(info.Label, QStringLiteral("Second default"));
@@ -536,11 +536,11 @@ private slots:
     {
         ApkInfo info;
         const XmlDocument empty;
-        QCOMPARE(Failure([&] { ApkInfoHandler().Execute(empty, Arsc::ArscFile{}, info); }),
+        QCOMPARE(failureOf([&] { ApkInfoHandler().Execute(empty, Arsc::ArscFile{}, info); }),
                  QStringLiteral("AndroidManifest.xml is empty"));
         XmlDocument other;
         other.AppendElement(std::nullopt, {}, QStringLiteral("application"), {});
-        QCOMPARE(Failure([&] { ApkInfoHandler().Execute(other, Arsc::ArscFile{}, info); }),
+        QCOMPARE(failureOf([&] { ApkInfoHandler().Execute(other, Arsc::ArscFile{}, info); }),
                  QStringLiteral("manifest is not root element."));
     }
 
@@ -570,27 +570,27 @@ private slots:
         QFETCH(quint32, delta);
         QFETCH(quint32, value);
         QFETCH(QString, message);
-        const QString apk = Fixture(QStringLiteral("full.apk"));
-        QByteArray bytes = EntryBytes(apk, entry);
+        const QString apk = fixture(QStringLiteral("full.apk"));
+        QByteArray bytes = entryBytes(apk, entry);
         if (field < 0) // the name of the first start element
             field = bytes.indexOf(QByteArray::fromHex("02011000")) + 20;
         Patch32(bytes, field, delta ? ReadU32(bytes, field) + delta : value);
-        const QString failure = Failure([&] { ReadBytes(Repacked(apk, {{entry, bytes}})); });
+        const QString failure = failureOf([&] { readBytes(repacked(apk, {{entry, bytes}})); });
         QVERIFY2(failure.startsWith(message), qPrintable(failure));
     }
 
     void truncationFailsCleanly()
     {
-        const QString apk = Fixture(QStringLiteral("full.apk"));
+        const QString apk = fixture(QStringLiteral("full.apk"));
         // The package file, cut short anywhere.
-        const QByteArray package = ReadFile(apk);
+        const QByteArray package = readFile(apk);
         for (qsizetype n = 0; n < package.size(); n += 97)
-            QVERIFY_THROWS_EXCEPTION(std::exception, ReadBytes(package.left(n)));
+            QVERIFY_THROWS_EXCEPTION(std::exception, readBytes(package.left(n)));
         // Its table and its manifest, cut short anywhere.
-        const QByteArray table = EntryBytes(apk, QStringLiteral("resources.arsc"));
+        const QByteArray table = entryBytes(apk, QStringLiteral("resources.arsc"));
         for (qsizetype n = 0; n < table.size(); n += 7)
             QVERIFY_THROWS_EXCEPTION(ApkReaderException, ArscReader::Read(table.left(n)));
-        const QByteArray manifest = EntryBytes(apk, QStringLiteral("AndroidManifest.xml"));
+        const QByteArray manifest = entryBytes(apk, QStringLiteral("AndroidManifest.xml"));
         for (qsizetype n = 8; n < manifest.size(); ++n)
             QVERIFY_THROWS_EXCEPTION(ApkReaderException, BinaryXmlConvert::ToXmlDocument(manifest.left(n)));
     }
@@ -598,7 +598,7 @@ private slots:
     void oneReaderOnSeveralThreads()
     {
         ApkReader reader;
-        const QString apk = Fixture(QStringLiteral("full.apk"));
+        const QString apk = fixture(QStringLiteral("full.apk"));
         QList<QString> names(8);
         std::vector<std::thread> threads;
         for (int i = 0; i < names.size(); ++i)
@@ -610,5 +610,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApkReaderTest)
+QTEST_GUILESS_MAIN(TestApkReader)
 #include "tst_apkreader.moc"

@@ -17,7 +17,7 @@ using namespace ApkTest;
 
 namespace {
 
-QString Message(const QByteArray& table)
+QString messageOf(const QByteArray& table)
 {
     try {
         ArscReader::Read(table);
@@ -27,7 +27,7 @@ QString Message(const QByteArray& table)
     return QStringLiteral("<no failure>");
 }
 
-QList<quint32> Ids(const ArscTable& table)
+QList<quint32> idsOf(const ArscTable& table)
 {
     QList<quint32> ids;
     for (const auto& [id, value] : table.Entries)
@@ -35,7 +35,7 @@ QList<quint32> Ids(const ArscTable& table)
     return ids;
 }
 
-QString Failure(const std::function<void()>& f)
+QString failureOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -47,7 +47,7 @@ QString Failure(const std::function<void()>& f)
 
 } // namespace
 
-class ArscReaderTest : public QObject {
+class TestArscReader : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(package.KeyStrings.GetString(0u), QStringLiteral("key"));
         QCOMPARE(package.TypeSpecFlags, std::optional(std::vector<quint32>{1, 2, 3, 4, 5, 6})); // the last one read
         QCOMPARE(package.Tables.size(), 2);
-        QCOMPARE(Ids(package.Tables[0]), (QList<quint32>{0x7F020000, 0x7F020002, 0x7F020005}));
+        QCOMPARE(idsOf(package.Tables[0]), (QList<quint32>{0x7F020000, 0x7F020002, 0x7F020005}));
         QCOMPARE(package.Tables[0].Entries.find(0x7F020002)->data, 42u);
         QVERIFY(!package.Tables[0].Entries.contains(0x7F020001));
         QCOMPARE(package.Tables[1].Config.GetLocal(), QStringLiteral("fr-CA"));
@@ -107,7 +107,7 @@ private slots:
         }
         const ArscFile file = ArscReader::Read(Table(StringPool(QStringList()), {PackageChunk(0x7F, {}, {Type(3, entries)})}));
         const ArscTable& table = file.Packages[0].Tables[0];
-        QCOMPARE(Ids(table), expected);
+        QCOMPARE(idsOf(table), expected);
         for (quint32 id : expected)
             QCOMPARE(table.Entries.find(id)->data, id & 0xFFFF);
     }
@@ -118,7 +118,7 @@ private slots:
             Type(4, {Complex(2), Simple(0x10, 7), Complex(0), Simple(0x10, 9)})})});
         const ArscFile file = ArscReader::Read(table);
         const ArscTable& t = file.Packages[0].Tables[0];
-        QCOMPARE(Ids(t), (QList<quint32>{0x7F040001, 0x7F040003}));
+        QCOMPARE(idsOf(t), (QList<quint32>{0x7F040001, 0x7F040003}));
         QCOMPARE(t.Entries.find(0x7F040003)->data, 9u);
     }
 
@@ -191,7 +191,7 @@ private slots:
     {
         QFETCH(QByteArray, table);
         QFETCH(QString, message);
-        QCOMPARE(Message(table), message);
+        QCOMPARE(messageOf(table), message);
     }
 
     void selectedReadKeepsOnlyTheNamedEntries()
@@ -229,13 +229,13 @@ private slots:
                     if (ids.contains(id))
                         expected.append(id);
                 }
-                QCOMPARE(Ids(ours.Tables[t]), expected);
+                QCOMPARE(idsOf(ours.Tables[t]), expected);
                 for (quint32 id : expected)
                     QCOMPARE(ours.Tables[t].Entries.find(id)->data, all.Tables[t].Entries.find(id)->data);
             }
         }
-        QCOMPARE(Ids(selected.Packages[0].Tables[0]), (QList<quint32>{0x7F020001, 0x7F020003}));
-        QCOMPARE(Ids(selected.Packages[1].Tables[0]), (QList<quint32>{0x80020000}));
+        QCOMPARE(idsOf(selected.Packages[0].Tables[0]), (QList<quint32>{0x7F020001, 0x7F020003}));
+        QCOMPARE(idsOf(selected.Packages[1].Tables[0]), (QList<quint32>{0x80020000}));
     }
 
     void selectedReadLeavesTheRestUnread_data()
@@ -274,15 +274,15 @@ private slots:
         QFETCH(quint32, id);
         QFETCH(QString, wholeFailure);
         QFETCH(QString, selectedFailure);
-        QCOMPARE(Failure([&] { ArscReader::Read(table); }), wholeFailure);
+        QCOMPARE(failureOf([&] { ArscReader::Read(table); }), wholeFailure);
         ArscFile selected;
-        QCOMPARE(Failure([&] { selected = ArscReader::ReadSelected(table, {id}); }), selectedFailure);
+        QCOMPARE(failureOf([&] { selected = ArscReader::ReadSelected(table, {id}); }), selectedFailure);
         if (!selectedFailure.isEmpty())
             return;
         // A string of the pool is checked when it is asked for, with the whole read's message.
         QCOMPARE(selected.GlobalStringPool.GetString(0u), QStringLiteral("v"));
         if (wholeFailure.contains(QLatin1String("string 1")))
-            QCOMPARE(Failure([&] { selected.GlobalStringPool.GetString(1u); }), wholeFailure);
+            QCOMPARE(failureOf([&] { selected.GlobalStringPool.GetString(1u); }), wholeFailure);
     }
 
     void selectedReadOfAVeryLongType()
@@ -295,7 +295,7 @@ private slots:
         const QByteArray table = Table(StringPool(QStringList()), {PackageChunk(0x7F, {}, {Type(2, entries)})});
         const ArscFile whole = ArscReader::Read(table);
         const ArscFile selected = ArscReader::ReadSelected(table, {0x7F020005, 0x7F030005});
-        QCOMPARE(Ids(selected.Packages[0].Tables[0]), Ids(whole.Packages[0].Tables[0]));
+        QCOMPARE(idsOf(selected.Packages[0].Tables[0]), idsOf(whole.Packages[0].Tables[0]));
         QCOMPARE(selected.Packages[0].Tables[0].Entries.find(0x7F030005)->data, 2u);
     }
 
@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ArscReaderTest)
+QTEST_GUILESS_MAIN(TestArscReader)
 #include "tst_arscreader.moc"

@@ -16,20 +16,20 @@ Q_DECLARE_METATYPE(Event)
 
 namespace {
 
-const QString kAndroid = QStringLiteral("http://schemas.android.com/apk/res/android");
+const QString AndroidNamespace = QStringLiteral("http://schemas.android.com/apk/res/android");
 
 // Strings: 0 "android", 1 uri, 2 "manifest", 3 "label", 4 "application", 5 "some text",
 // 6 "package", 7 "com.example", 8 "zzz", 9 "other-ns", 10 "item"
-QByteArray Pool()
+QByteArray samplePool()
 {
-    return StringPool({QStringLiteral("android"), kAndroid, QStringLiteral("manifest"), QStringLiteral("label"),
+    return StringPool({QStringLiteral("android"), AndroidNamespace, QStringLiteral("manifest"), QStringLiteral("label"),
                        QStringLiteral("application"), QStringLiteral("some text"), QStringLiteral("package"),
                        QStringLiteral("com.example"), QStringLiteral("zzz"), QStringLiteral("urn:other"),
                        QStringLiteral("item")},
                       false);
 }
 
-QByteArray Document(const QList<QByteArray>& elements, const QByteArray& map = {}, const QByteArray& pool = Pool())
+QByteArray documentOf(const QList<QByteArray>& elements, const QByteArray& map = {}, const QByteArray& pool = samplePool())
 {
     QList<QByteArray> inner{pool};
     if (!map.isEmpty())
@@ -40,7 +40,7 @@ QByteArray Document(const QList<QByteArray>& elements, const QByteArray& map = {
     return XmlDocumentChunk(inner);
 }
 
-QString Message(const QByteArray& document)
+QString messageOf(const QByteArray& document)
 {
     try {
         BinaryXmlConvert::ToXmlDocument(document);
@@ -50,9 +50,9 @@ QString Message(const QByteArray& document)
     return QStringLiteral("<no failure>");
 }
 
-QString Formatted(quint8 type, quint32 data)
+QString formatted(quint8 type, quint32 data)
 {
-    ResXmlParser parser(XmlDocumentChunk({Pool()}));
+    ResXmlParser parser(XmlDocumentChunk({samplePool()}));
     while (parser.Next() != Event::EndDocument) {
     }
     Res::Res_value value;
@@ -63,14 +63,14 @@ QString Formatted(quint8 type, quint32 data)
 
 } // namespace
 
-class BinaryXmlTest : public QObject {
+class TestBinaryXml : public QObject {
     Q_OBJECT
 
 private slots:
     void eventSequence()
     {
-        ResXmlParser parser(Document({StartElement(kNone, 2, {{1, 3, 0x03, 7}}), Cdata(5),
-                                      StartElement(kNone, 4), EndElement(kNone, 4), EndElement(kNone, 2)},
+        ResXmlParser parser(documentOf({StartElement(None, 2, {{1, 3, 0x03, 7}}), Cdata(5),
+                                      StartElement(None, 4), EndElement(None, 4), EndElement(None, 2)},
                                      ResourceMap({0x7F010000})));
         QList<Event> events;
         while (parser.EventCode() != Event::EndDocument) {
@@ -98,7 +98,7 @@ private slots:
     {
         // Without a resource map every name comes from the pool.
         const XmlDocument plain = BinaryXmlConvert::ToXmlDocument(
-            Document({StartElement(kNone, 2, {{1, 8, 0x03, 7}}), EndElement(kNone, 2)}));
+            documentOf({StartElement(None, 2, {{1, 8, 0x03, 7}}), EndElement(None, 2)}));
         QCOMPARE(plain.DocumentElement()->Attributes().at(0).LocalName, QStringLiteral("zzz"));
 
         // With one, a public identifier names the attribute whatever the pool says; index 0
@@ -107,7 +107,7 @@ private slots:
         ids[8] = 0x01010003; // "name"
         ids[3] = 0x7F010099;
         const XmlDocument mapped = BinaryXmlConvert::ToXmlDocument(
-            Document({StartElement(kNone, 2, {{1, 8, 0x03, 7}, {1, 3, 0x03, 7}}), EndElement(kNone, 2)},
+            documentOf({StartElement(None, 2, {{1, 8, 0x03, 7}, {1, 3, 0x03, 7}}), EndElement(None, 2)},
                      ResourceMap(ids)));
         const auto& attributes = mapped.DocumentElement()->Attributes();
         QCOMPARE(attributes.at(0).LocalName, QStringLiteral("name"));
@@ -164,21 +164,21 @@ private slots:
         QFETCH(quint8, type);
         QFETCH(quint32, data);
         QFETCH(QString, text);
-        QCOMPARE(Formatted(type, data), text);
+        QCOMPARE(formatted(type, data), text);
     }
 
     void namespacesAndPrefixes()
     {
-        const XmlDocument document = BinaryXmlConvert::ToXmlDocument(Document({
-            StartElement(kNone, 2, {{kNone, 6, 0x03, 7}, {1, 3, 0x12, 1}}),
+        const XmlDocument document = BinaryXmlConvert::ToXmlDocument(documentOf({
+            StartElement(None, 2, {{None, 6, 0x03, 7}, {1, 3, 0x12, 1}}),
             StartElement(1, 4), EndElement(1, 4),
             StartElement(9, 10, {{9, 3, 0x10, 5}}), EndElement(9, 10),
-            EndElement(kNone, 2)}));
+            EndElement(None, 2)}));
         const XmlElement root = *document.DocumentElement();
         QCOMPARE(root.Name(), QStringLiteral("manifest"));
         QCOMPARE(root.Attributes().at(0).Name(), QStringLiteral("package"));
         QCOMPARE(root.Attributes().at(1).Name(), QStringLiteral("android:label"));
-        QCOMPARE(root.Attributes().at(1).NamespaceURI, kAndroid);
+        QCOMPARE(root.Attributes().at(1).NamespaceURI, AndroidNamespace);
         const auto children = root.ChildElements();
         QCOMPARE(children.at(0).Name(), QStringLiteral("android:application"));
         QCOMPARE(children.at(1).Name(), QStringLiteral("item")); // another namespace gets no prefix of its own
@@ -188,21 +188,21 @@ private slots:
                                 "<manifest xmlns:android=\"%1\" package=\"com.example\" android:label=\"true\">"
                                 "<android:application /><item xmlns=\"urn:other\" xmlns:p1=\"urn:other\" p1:label=\"5\" />"
                                 "</manifest>")
-                     .arg(kAndroid));
+                     .arg(AndroidNamespace));
     }
 
     void oneNamespaceInScope()
     {
         // The converter keeps one namespace slot: a second declaration replaces the first, and
         // any end of a namespace empties the slot.
-        const QByteArray document = XmlDocumentChunk({Pool(), StartNamespace(0, 1), StartNamespace(10, 9),
-                                                      StartElement(kNone, 2, {{1, 3, 0x12, 1}, {9, 6, 0x12, 0}}),
+        const QByteArray document = XmlDocumentChunk({samplePool(), StartNamespace(0, 1), StartNamespace(10, 9),
+                                                      StartElement(None, 2, {{1, 3, 0x12, 1}, {9, 6, 0x12, 0}}),
                                                       EndNamespace(10, 9),
                                                       StartElement(9, 4), EndElement(9, 4),
-                                                      EndElement(kNone, 2), EndNamespace(0, 1)});
+                                                      EndElement(None, 2), EndNamespace(0, 1)});
         const XmlElement root = *BinaryXmlConvert::ToXmlDocument(document).DocumentElement();
         QCOMPARE(root.Attributes().at(0).Name(), QStringLiteral("label"));
-        QCOMPARE(root.Attributes().at(0).NamespaceURI, kAndroid);
+        QCOMPARE(root.Attributes().at(0).NamespaceURI, AndroidNamespace);
         QCOMPARE(root.Attributes().at(1).Name(), QStringLiteral("item:package"));
         QCOMPARE(root.ChildElements().at(0).Name(), QStringLiteral("application"));
         QCOMPARE(root.ChildElements().at(0).NamespaceURI(), QStringLiteral("urn:other"));
@@ -211,8 +211,8 @@ private slots:
     void textDoesNotReachTheDocument()
     {
         const XmlDocument document = BinaryXmlConvert::ToXmlDocument(
-            Document({StartElement(kNone, 2), Cdata(5), StartElement(kNone, 4), Cdata(5), EndElement(kNone, 4),
-                      EndElement(kNone, 2)}));
+            documentOf({StartElement(None, 2), Cdata(5), StartElement(None, 4), Cdata(5), EndElement(None, 4),
+                      EndElement(None, 2)}));
         QCOMPARE(document.ToString(), QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><manifest><application /></manifest>"));
     }
 
@@ -222,43 +222,43 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray pool = StringPool({QString(), QStringLiteral("1st"), QStringLiteral("a b"), QStringLiteral("ok"),
                                             QStringLiteral("bad\x01value"), QStringLiteral("xmlns")});
-        QTest::newRow("empty element name") << Document({StartElement(kNone, 0), EndElement(kNone, 0)}, {}, pool)
+        QTest::newRow("empty element name") << documentOf({StartElement(None, 0), EndElement(None, 0)}, {}, pool)
                                             << "The element has an empty name.";
         QTest::newRow("element name starting with a digit")
-            << Document({StartElement(kNone, 1), EndElement(kNone, 1)}, {}, pool)
+            << documentOf({StartElement(None, 1), EndElement(None, 1)}, {}, pool)
             << "The element name '1st' is not a valid XML name.";
         QTest::newRow("attribute name with a space")
-            << Document({StartElement(kNone, 3, {{kNone, 2, 0x10, 1}}), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3, {{None, 2, 0x10, 1}}), EndElement(None, 3)}, {}, pool)
             << "The attribute name 'a b' is not a valid XML name.";
         QTest::newRow("reserved attribute name")
-            << Document({StartElement(kNone, 3, {{kNone, 5, 0x10, 1}}), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3, {{None, 5, 0x10, 1}}), EndElement(None, 3)}, {}, pool)
             << "The attribute name 'xmlns' is reserved for namespace declarations.";
         QTest::newRow("duplicate attribute")
-            << Document({StartElement(kNone, 3, {{kNone, 3, 0x10, 1}, {kNone, 3, 0x10, 2}}), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3, {{None, 3, 0x10, 1}, {None, 3, 0x10, 2}}), EndElement(None, 3)}, {}, pool)
             << "The element 'ok' has the attribute 'ok' twice.";
         QTest::newRow("character XML cannot hold")
-            << Document({StartElement(kNone, 3, {{kNone, 3, 0x03, 4}}), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3, {{None, 3, 0x03, 4}}), EndElement(None, 3)}, {}, pool)
             << "The value of the attribute 'ok' holds the character U+0001, which XML cannot hold.";
         QTest::newRow("end tag without start")
-            << Document({StartElement(kNone, 3), EndElement(kNone, 3), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3), EndElement(None, 3), EndElement(None, 3)}, {}, pool)
             << "An end tag has no start tag to close.";
         QTest::newRow("second root element")
-            << Document({StartElement(kNone, 3), EndElement(kNone, 3), StartElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3), EndElement(None, 3), StartElement(None, 3)}, {}, pool)
             << "The document has more than one root element.";
         QTest::newRow("nested document")
-            << Document({StartElement(kNone, 3), XmlDocumentChunk({}), EndElement(kNone, 3)}, {}, pool)
+            << documentOf({StartElement(None, 3), XmlDocumentChunk({}), EndElement(None, 3)}, {}, pool)
             << "The compiled XML holds a second document.";
         QTest::newRow("element name index out of range")
-            << Document({StartElement(kNone, 6), EndElement(kNone, 6)}, {}, pool) << "index >= 6";
+            << documentOf({StartElement(None, 6), EndElement(None, 6)}, {}, pool) << "index >= 6";
         QTest::newRow("element before any string pool")
-            << XmlDocumentChunk({StartElement(kNone, 0), EndElement(kNone, 0)}) << "index >= 0";
-        QByteArray attributes = Document({StartElement(kNone, 3, {{kNone, 3, 0x10, 1}})}, {}, pool);
+            << XmlDocumentChunk({StartElement(None, 0), EndElement(None, 0)}) << "index >= 0";
+        QByteArray attributes = documentOf({StartElement(None, 3, {{None, 3, 0x10, 1}})}, {}, pool);
         const qsizetype count = attributes.indexOf(QByteArray::fromHex("1400140001000000")) + 4;
         Patch32(attributes, count, 0x0000FFFF);
         QTest::newRow("attribute count beyond its chunk")
             << attributes
             << QStringLiteral("The start element at offset %1 claims 65535 records; only 20 bytes are left.").arg(count + 8);
-        QByteArray size = Document({StartElement(kNone, 3), EndElement(kNone, 3)}, {}, pool);
+        QByteArray size = documentOf({StartElement(None, 3), EndElement(None, 3)}, {}, pool);
         Patch32(size, 4, 0x7FFFFFFF);
         QTest::newRow("document larger than its data")
             << size << QStringLiteral("The RES_XML_TYPE chunk at offset 0 (2147483647 bytes) extends past the end of its data.");
@@ -267,19 +267,19 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(QString, message);
-        QCOMPARE(Message(document), message);
+        QCOMPARE(messageOf(document), message);
     }
 
     void unclosedElementsAreClosedAtTheEnd()
     {
-        const XmlDocument document = BinaryXmlConvert::ToXmlDocument(Document({StartElement(kNone, 2), StartElement(kNone, 4)}));
+        const XmlDocument document = BinaryXmlConvert::ToXmlDocument(documentOf({StartElement(None, 2), StartElement(None, 4)}));
         QCOMPARE(document.DocumentElement()->ChildElements().size(), 1);
     }
 
     void truncationFailsCleanly()
     {
-        const QByteArray document = Document({StartElement(kNone, 2, {{1, 3, 0x03, 7}}), StartElement(kNone, 4),
-                                              EndElement(kNone, 4), EndElement(kNone, 2)},
+        const QByteArray document = documentOf({StartElement(None, 2, {{1, 3, 0x03, 7}}), StartElement(None, 4),
+                                              EndElement(None, 4), EndElement(None, 2)},
                                              ResourceMap({0x01010000, 0x01010001}));
         // Fewer than 8 bytes hold no chunk at all: an empty document.
         for (int n = 0; n < 8; ++n)
@@ -294,15 +294,15 @@ private slots:
         QList<QByteArray> elements;
         const int depth = 100000;
         for (int i = 0; i < depth; ++i)
-            elements.append(StartElement(kNone, 4));
+            elements.append(StartElement(None, 4));
         for (int i = 0; i < depth; ++i)
-            elements.append(EndElement(kNone, 4));
+            elements.append(EndElement(None, 4));
         {
-            const XmlDocument document = BinaryXmlConvert::ToXmlDocument(Document(elements));
+            const XmlDocument document = BinaryXmlConvert::ToXmlDocument(documentOf(elements));
             QCOMPARE(document.ToString().count(QLatin1String("<application>")), depth - 1);
         } // and is destroyed
     }
 };
 
-QTEST_GUILESS_MAIN(BinaryXmlTest)
+QTEST_GUILESS_MAIN(TestBinaryXml)
 #include "tst_binaryxml.moc"

@@ -17,9 +17,9 @@ using namespace ApkTest;
 
 namespace {
 
-const QString kBoundary = QStringLiteral("The length of the content exceeds the ResStringPool block boundary.");
+const QString Boundary = QStringLiteral("The length of the content exceeds the ResStringPool block boundary.");
 
-ResStringPool ReadPool(const QByteArray& chunk, ResReader* after = nullptr)
+ResStringPool readPool(const QByteArray& chunk, ResReader* after = nullptr)
 {
     ResReader reader(chunk);
     const auto header = reader.ReadResChunk_header();
@@ -29,7 +29,7 @@ ResStringPool ReadPool(const QByteArray& chunk, ResReader* after = nullptr)
     return pool;
 }
 
-QString Message(const std::function<void()>& f)
+QString messageOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -41,7 +41,7 @@ QString Message(const std::function<void()>& f)
 
 } // namespace
 
-class ChunkReaderTest : public QObject {
+class TestChunkReader : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,12 +130,12 @@ private slots:
     {
         QFETCH(QByteArray, chunk);
         QFETCH(QStringList, expected);
-        const ResStringPool pool = ReadPool(chunk);
+        const ResStringPool pool = readPool(chunk);
         QCOMPARE(pool.StringCount(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(pool.GetString(quint32(i)), expected.at(i));
         QCOMPARE(pool.GetString(std::nullopt), QString());
-        QCOMPARE(Message([&] { pool.GetString(quint32(expected.size())); }),
+        QCOMPARE(messageOf([&] { pool.GetString(quint32(expected.size())); }),
                  QStringLiteral("index >= %1").arg(expected.size()));
     }
 
@@ -147,7 +147,7 @@ private slots:
         spec.trailing = QByteArray(4, '\x7f');
         const QByteArray chunk = StringPool(spec);
         ResReader rest;
-        const ResStringPool pool = ReadPool(chunk + Bytes().u32(0xC0FFEE).data(), &rest);
+        const ResStringPool pool = readPool(chunk + Bytes().u32(0xC0FFEE).data(), &rest);
 
         QCOMPARE(pool.styles.size(), 2);
         QCOMPARE(pool.styles[0].size(), 2); // the span and its terminator
@@ -169,13 +169,13 @@ private slots:
         QTest::addColumn<quint32>("delta");
         QTest::addColumn<quint32>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("string count + 1000") << kPoolStringCount << 1000u << 0u << kBoundary;
-        QTest::newRow("string count 0x40000000") << kPoolStringCount << 0u << 0x40000000u << kBoundary;
-        QTest::newRow("string count 0xFFFFFFFF") << kPoolStringCount << 0u << 0xFFFFFFFFu << kBoundary;
-        QTest::newRow("style count 0xFFFFFFFF") << kPoolStyleCount << 0u << 0xFFFFFFFFu << kBoundary;
-        QTest::newRow("strings start 0") << qsizetype(20) << 0u << 0u << kBoundary;
-        QTest::newRow("strings start past the end") << qsizetype(20) << 0u << 0x10000u << kBoundary;
-        QTest::newRow("chunk size below its header") << qsizetype(4) << 0u << 20u << kBoundary;
+        QTest::newRow("string count + 1000") << PoolStringCount << 1000u << 0u << Boundary;
+        QTest::newRow("string count 0x40000000") << PoolStringCount << 0u << 0x40000000u << Boundary;
+        QTest::newRow("string count 0xFFFFFFFF") << PoolStringCount << 0u << 0xFFFFFFFFu << Boundary;
+        QTest::newRow("style count 0xFFFFFFFF") << PoolStyleCount << 0u << 0xFFFFFFFFu << Boundary;
+        QTest::newRow("strings start 0") << qsizetype(20) << 0u << 0u << Boundary;
+        QTest::newRow("strings start past the end") << qsizetype(20) << 0u << 0x10000u << Boundary;
+        QTest::newRow("chunk size below its header") << qsizetype(4) << 0u << 20u << Boundary;
     }
     void poolBoundary()
     {
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, message);
         QByteArray chunk = StringPool({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
         Patch32(chunk, field, delta ? ReadU32(chunk, field) + delta : value);
-        QCOMPARE(Message([&] { ReadPool(chunk); }), message);
+        QCOMPARE(messageOf([&] { readPool(chunk); }), message);
     }
 
     void poolOffsetsOutsideTheData_data()
@@ -216,7 +216,7 @@ private slots:
     void poolOffsetsOutsideTheData()
     {
         QFETCH(QByteArray, chunk);
-        QVERIFY_THROWS_EXCEPTION(ApkReaderException, ReadPool(chunk));
+        QVERIFY_THROWS_EXCEPTION(ApkReaderException, readPool(chunk));
     }
 
     void hostilePoolsStayBounded()
@@ -235,9 +235,9 @@ private slots:
         chunk = Chunk(0x0001,
                       Bytes().u32(count).u32(0).u32(0x100).u32(28 + 4 * count).u32(0),
                       QByteArray(offsets) + run);
-        const ResStringPool pool = ReadPool(chunk);
+        const ResStringPool pool = readPool(chunk);
         QCOMPARE(pool.StringCount(), count);
-        QCOMPARE(Message([&] {
+        QCOMPARE(messageOf([&] {
                      for (int i = 0; i < count; ++i)
                          pool.GetString(quint32(i));
                  }),
@@ -262,7 +262,7 @@ private slots:
                                          Bytes().u32(1).u32(2000).u32(0x100).u32(28 + 4 + 8000)
                                              .u32(28 + 4 + 8000 + quint32(strings.size())),
                                          Bytes().u32(0).raw(many).raw(strings).raw(styleData).data());
-        QCOMPARE(Message([&] { ReadPool(hostile); }), QStringLiteral("The styles of the string pool overlap one another."));
+        QCOMPARE(messageOf([&] { readPool(hostile); }), QStringLiteral("The styles of the string pool overlap one another."));
     }
 
     void config_data()
@@ -457,5 +457,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChunkReaderTest)
+QTEST_GUILESS_MAIN(TestChunkReader)
 #include "tst_chunks.moc"

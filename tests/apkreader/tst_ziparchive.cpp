@@ -22,7 +22,7 @@ using namespace ApkTest;
 
 namespace {
 
-QString Message(const std::function<void()>& f)
+QString messageOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -32,7 +32,7 @@ QString Message(const std::function<void()>& f)
     return QStringLiteral("<no failure>");
 }
 
-QByteArray Sample()
+QByteArray sampleArchive()
 {
     return MakeZip({{QStringLiteral("b.txt"), "second entry, deflated " + QByteArray(200, 'b')},
                     {QStringLiteral("a/"), {}},
@@ -40,7 +40,7 @@ QByteArray Sample()
                     {QStringLiteral("empty"), {}, true}});
 }
 
-QStringList FilesBelow(const QString& folder)
+QStringList filesBelow(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -52,13 +52,13 @@ QStringList FilesBelow(const QString& folder)
 
 } // namespace
 
-class ZipArchiveTest : public QObject {
+class TestZipArchive : public QObject {
     Q_OBJECT
 
 private slots:
     void opensAndReadsFromEverySource()
     {
-        const QByteArray bytes = Sample();
+        const QByteArray bytes = sampleArchive();
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("sample.zip")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -97,7 +97,7 @@ private slots:
     void brokenArchivesFail_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray sample = Sample();
+        const QByteArray sample = sampleArchive();
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not an archive") << QByteArray("this is not a zip archive at all");
         for (int cut : {1, 22, 100, int(sample.size() / 2), int(sample.size() - 1)})
@@ -106,7 +106,7 @@ private slots:
     void brokenArchivesFail()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(Message([&] {
+        QVERIFY(messageOf([&] {
                     ZipArchive archive = ZipArchive::OpenBytes(bytes);
                     for (qint64 i = 0; i < archive.EntryCount(); ++i)
                         archive.Read(i);
@@ -131,7 +131,7 @@ private slots:
 
         ZipArchive archive = ZipArchive::OpenBytes(bytes);
         QCOMPARE(archive.Read(0, 5000), payload);
-        QCOMPARE(Message([&] { archive.Read(0, 4999); }),
+        QCOMPARE(messageOf([&] { archive.Read(0, 4999); }),
                  QStringLiteral("The archive entry 'data.bin' is 5000 bytes long, more than the limit of 4999 bytes."));
 
         // The stated CRC no longer fits the data.
@@ -141,16 +141,16 @@ private slots:
         for (qsizetype at = damaged.indexOf(le); at >= 0; at = damaged.indexOf(le, at + 1))
             damaged[at] = char(damaged[at] ^ 0x01);
         ZipArchive broken = ZipArchive::OpenBytes(damaged);
-        QCOMPARE(Message([&] { broken.Read(0); }), reason);
+        QCOMPARE(messageOf([&] { broken.Read(0); }), reason);
     }
 
     void extractsBelowTheFolder()
     {
         QTemporaryDir dir;
-        ZipArchive archive = ZipArchive::OpenBytes(Sample());
+        ZipArchive archive = ZipArchive::OpenBytes(sampleArchive());
         archive.ExtractTo(dir.filePath(QStringLiteral("out")));
         const QString out = dir.filePath(QStringLiteral("out"));
-        QCOMPARE(FilesBelow(out), (QStringList{QStringLiteral("a"), QStringLiteral("a/c.bin"), QStringLiteral("b.txt"),
+        QCOMPARE(filesBelow(out), (QStringList{QStringLiteral("a"), QStringLiteral("a/c.bin"), QStringLiteral("b.txt"),
                                                QStringLiteral("empty")}));
         QFile c(out + QStringLiteral("/a/c.bin"));
         QVERIFY(c.open(QIODevice::ReadOnly));
@@ -178,10 +178,10 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("deep/out"));
         ZipArchive archive = ZipArchive::OpenBytes(
             MakeZip({{QStringLiteral("first.txt"), "fine"}, {name, "evil"}, {QStringLiteral("last.txt"), "fine"}}));
-        QCOMPARE(Message([&] { archive.ExtractTo(out); }),
+        QCOMPARE(messageOf([&] { archive.ExtractTo(out); }),
                  QStringLiteral("The archive entry '%1' would be written outside the target folder (%2).").arg(name, why));
         // Nothing at all was written, not even the entries before the bad one.
-        QCOMPARE(FilesBelow(dir.path()), QStringList());
+        QCOMPARE(filesBelow(dir.path()), QStringList());
     }
 
     void largeStoredEntriesFromAFile_data()
@@ -225,7 +225,7 @@ private slots:
         file.write(bytes);
         file.close();
 
-        const QString got = Message([&] {
+        const QString got = messageOf([&] {
             ZipArchive archive = ZipArchive::OpenFile(file.fileName());
             if (damage == QLatin1String("truncate")) // as when someone copies a new package over it
                 QFile::resize(file.fileName(), data + payload.size() / 2);
@@ -247,7 +247,7 @@ private slots:
             QCOMPARE(got, failure);
         // The same bytes in memory take the ordinary path and end the same.
         if (damage.isEmpty() || damage == QLatin1String("flip")) {
-            const QString inMemory = Message([&] {
+            const QString inMemory = messageOf([&] {
                 ZipArchive archive = ZipArchive::OpenBytes(bytes);
                 QCOMPARE(archive.Read(QStringLiteral("big.bin")), payload);
             });
@@ -282,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ZipArchiveTest)
+QTEST_GUILESS_MAIN(TestZipArchive)
 #include "tst_ziparchive.moc"

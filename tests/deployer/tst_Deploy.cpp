@@ -28,7 +28,7 @@ const QString Daemon = QStringLiteral("com.zantor.Ferolin.DaemonPico");
 
 // A call as the headset takes it: "-s SERIAL" left out, a shell call as the words its shell
 // runs (several commands joined by " ;; "), local paths relative to the installation folder.
-QString Describe(const FakeAdbCall& call, const QString& root)
+QString describe(const FakeAdbCall& call, const QString& root)
 {
     QStringList args = call.Args;
     if (args.size() >= 2 && args[0] == QLatin1String("-s"))
@@ -46,29 +46,29 @@ QString Describe(const FakeAdbCall& call, const QString& root)
     return args.join(QLatin1Char(' '));
 }
 
-QStringList Described(const FakeAdb& fake, const QString& root)
+QStringList described(const FakeAdb& fake, const QString& root)
 {
     QStringList described;
     for (const FakeAdbCall& call : fake.Calls())
-        described.append(Describe(call, root));
+        described.append(describe(call, root));
     return described;
 }
 
-QStringList Take(QStringList& calls, qsizetype count)
+QStringList take(QStringList& calls, qsizetype count)
 {
     const QStringList taken = calls.mid(0, count);
     calls = calls.mid(std::min(count, calls.size()));
     return taken;
 }
 
-QStringList Sorted(QStringList list)
+QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
 }
 
 // Splits a block into runs that each begin with a call starting with head, in sorted order.
-QList<QStringList> Runs(const QStringList& block, const QString& head)
+QList<QStringList> runs(const QStringList& block, const QString& head)
 {
     QList<QStringList> runs;
     for (const QString& call : block) {
@@ -80,7 +80,7 @@ QList<QStringList> Runs(const QStringList& block, const QString& head)
     return runs;
 }
 
-QStringList InstallRun(const QString& file, const QString& package, bool daemon = false)
+QStringList installRun(const QString& file, const QString& package, bool daemon = false)
 {
     QStringList run {
         "push apk/" + file + " /data/local/tmp/" + QFileInfo(file).fileName(),
@@ -99,7 +99,7 @@ QStringList InstallRun(const QString& file, const QString& package, bool daemon 
     return run;
 }
 
-QJsonObject OneHeadset(const QJsonObject& extra = {})
+QJsonObject oneHeadset(const QJsonObject& extra = {})
 {
     QJsonObject headset = Headset(Serial, Mac.toLower());
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -107,7 +107,7 @@ QJsonObject OneHeadset(const QJsonObject& extra = {})
     return Scenario({headset});
 }
 
-QString MarkerPath(const QString& root, const QString& name = Marker)
+QString markerPath(const QString& root, const QString& name = Marker)
 {
     return QDir(root).filePath("deploy/" + name);
 }
@@ -121,7 +121,7 @@ private slots:
     void fullDeployment()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}, {"daemon.apk", Daemon}}}}));
+        fake.SetScenario(oneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}, {"daemon.apk", Daemon}}}}));
         QTemporaryDir dir;
         const QString root = dir.path();
         Touch(root, "init.json", "{}");
@@ -154,13 +154,13 @@ private slots:
             QCOMPARE(call.Device, Serial);
             QVERIFY2(call.Shell.size() <= 1, qPrintable(call.Args.join(' ')));
         }
-        QStringList calls = Described(fake, root);
-        QCOMPARE(Take(calls, 1), QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents"});
-        QCOMPARE(Take(calls, 1), QStringList {"push init.json /sdcard/.Ferolin/init.json"});
-        QCOMPARE(Sorted(Take(calls, 2)), Sorted({"uninstall com.example.a", "uninstall " + Daemon}));
+        QStringList calls = described(fake, root);
+        QCOMPARE(take(calls, 1), QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents"});
+        QCOMPARE(take(calls, 1), QStringList {"push init.json /sdcard/.Ferolin/init.json"});
+        QCOMPARE(sorted(take(calls, 2)), sorted({"uninstall com.example.a", "uninstall " + Daemon}));
 
-        const QStringList obb = Take(calls, 4);
-        QCOMPARE(Runs(obb, "shell mkdir"),
+        const QStringList obb = take(calls, 4);
+        QCOMPARE(runs(obb, "shell mkdir"),
             (QList<QStringList> {
                 {"shell mkdir -p /sdcard/Android/obb/com.example.a",
                     "push apk/main.1.com.example.a.obb /sdcard/Android/obb/com.example.a"},
@@ -168,25 +168,25 @@ private slots:
                     "push apk/sub/patch.2." + Daemon + ".obb /sdcard/Android/obb/" + Daemon},
             }));
 
-        const QStringList plain = InstallRun("a.apk", "com.example.a");
-        const QStringList daemon = InstallRun("sub/daemon.apk", Daemon, true);
-        QCOMPARE(Runs(Take(calls, plain.size() + daemon.size()), "push apk/"), (QList<QStringList> {plain, daemon}));
+        const QStringList plain = installRun("a.apk", "com.example.a");
+        const QStringList daemon = installRun("sub/daemon.apk", Daemon, true);
+        QCOMPARE(runs(take(calls, plain.size() + daemon.size()), "push apk/"), (QList<QStringList> {plain, daemon}));
 
-        QCOMPARE(Sorted(Take(calls, 2)),
-            Sorted({"push Contents/y.xmpk /sdcard/.Ferolin/Contents/y.xmpk",
+        QCOMPARE(sorted(take(calls, 2)),
+            sorted({"push Contents/y.xmpk /sdcard/.Ferolin/Contents/y.xmpk",
                 "push packs/deep/x.xmpk /sdcard/.Ferolin/Contents/x.xmpk"}));
-        QCOMPARE(Take(calls, 2), (QStringList {"shell mkdir -p /sdcard/maps", "push top.zip /sdcard/maps/top.zip"}));
-        QCOMPARE(Sorted(Take(calls, 4)),
-            Sorted({"push intro.mp4 /sdcard/intro.mp4", "push apk/trailer.mp4 /sdcard/trailer.mp4",
+        QCOMPARE(take(calls, 2), (QStringList {"shell mkdir -p /sdcard/maps", "push top.zip /sdcard/maps/top.zip"}));
+        QCOMPARE(sorted(take(calls, 4)),
+            sorted({"push intro.mp4 /sdcard/intro.mp4", "push apk/trailer.mp4 /sdcard/trailer.mp4",
                 "push yoo/clip.mp4 /sdcard/clip.mp4", "push yoo/bundleB/in.mp4 /sdcard/in.mp4"}));
 
         const QString a = " /sdcard/.Ferolin/yoo/bundleA/";
-        const QList<QStringList> bundles = Runs(Take(calls, 8), "shell mkdir");
+        const QList<QStringList> bundles = runs(take(calls, 8), "shell mkdir");
         QCOMPARE(bundles.size(), 2);
         QCOMPARE(bundles[0].first(), QStringLiteral("shell mkdir -p /sdcard/.Ferolin/yoo/bundleA"));
         // Extensions in their order; the files of one extension in any order.
-        QCOMPARE(Sorted(bundles[0].mid(1, 2)),
-            Sorted({"push yoo/bundleA/a.bundle" + a + "a.bundle", "push yoo/bundleA/sub/b.bundle" + a + "b.bundle"}));
+        QCOMPARE(sorted(bundles[0].mid(1, 2)),
+            sorted({"push yoo/bundleA/a.bundle" + a + "a.bundle", "push yoo/bundleA/sub/b.bundle" + a + "b.bundle"}));
         QCOMPARE(bundles[0].mid(3),
             (QStringList {"push yoo/bundleA/c.version" + a + "c.version", "push yoo/bundleA/sub/deep/d.bytes" + a + "d.bytes",
                 "push yoo/bundleA/e.hash" + a + "e.hash"}));
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(calls, QStringList {"shell echo hello"});
 
         // The marker: the local date and time as text, UTF-8 without a byte-order mark.
-        QFile marker(MarkerPath(root));
+        QFile marker(markerPath(root));
         QVERIFY(marker.open(QIODevice::ReadOnly));
         const QByteArray content = marker.readAll();
         QVERIFY(!content.startsWith("\xEF\xBB\xBF"));
@@ -222,7 +222,7 @@ private slots:
     {
         QFETCH(bool, verbose);
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "init.json", "{}");
         auto deployer = MakeDeployer(verbose);
@@ -279,7 +279,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, commands);
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         for (const QString& file : files) {
             if (file.endsWith('/'))
@@ -288,13 +288,13 @@ private slots:
                 Touch(dir.path(), file);
         }
         QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
-        QStringList calls = Described(fake, dir.path());
-        QCOMPARE(Take(calls, 1), QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents"});
+        QStringList calls = described(fake, dir.path());
+        QCOMPARE(take(calls, 1), QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents"});
         if (commands.size() == 2 && commands[0] == QLatin1String("shell mkdir -p /sdcard/maps"))
             QCOMPARE(calls, commands);
         else
-            QCOMPARE(Sorted(calls), Sorted(commands));
-        QVERIFY(QFileInfo::exists(MarkerPath(dir.path())));
+            QCOMPARE(sorted(calls), sorted(commands));
+        QVERIFY(QFileInfo::exists(markerPath(dir.path())));
     }
 
     void daemonPackagesByExactName_data()
@@ -312,12 +312,12 @@ private slots:
         QFETCH(QString, package);
         QFETCH(bool, daemon);
         FakeAdb fake;
-        fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"p.apk", package}}}}));
+        fake.SetScenario(oneHeadset({{"apkPackages", QJsonObject {{"p.apk", package}}}}));
         QTemporaryDir dir;
         Touch(dir.path(), "apk/p.apk", package.toUtf8());
         QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
-        QStringList calls = Described(fake, dir.path());
-        QCOMPARE(calls.mid(1), QStringList {"uninstall " + package} + InstallRun("p.apk", package, daemon));
+        QStringList calls = described(fake, dir.path());
+        QCOMPARE(calls.mid(1), QStringList {"uninstall " + package} + installRun("p.apk", package, daemon));
     }
 
     void expansionFilePackage_data()
@@ -337,7 +337,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, package);
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "apk/g.apk", "com.example.game");
         Touch(dir.path(), "apk/" + file);
@@ -346,7 +346,7 @@ private slots:
 
         if (!package.isEmpty()) {
             QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
-            const QStringList calls = Described(fake, dir.path());
+            const QStringList calls = described(fake, dir.path());
             const qsizetype at = calls.indexOf("shell mkdir -p /sdcard/Android/obb/" + package);
             QVERIFY(at > 0);
             QCOMPARE(calls.value(at + 1), "push apk/" + file + " /sdcard/Android/obb/" + package);
@@ -358,9 +358,9 @@ private slots:
         } catch (const DeployException& e) {
             QVERIFY2(QString::fromStdString(e.what()).contains(file), e.what());
         }
-        const QStringList calls = Described(fake, dir.path());
+        const QStringList calls = described(fake, dir.path());
         QCOMPARE(calls, (QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents", "uninstall com.example.game"}));
-        QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
+        QVERIFY(!QFileInfo::exists(markerPath(dir.path())));
         fake.ClearCalls();
         QVERIFY_THROWS_EXCEPTION(DeployException, deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(!fake.Calls().isEmpty());
@@ -369,7 +369,7 @@ private slots:
     void missingFolder()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         const QString missing = dir.filePath("nowhere");
         ConsoleCapture console;
@@ -382,7 +382,7 @@ private slots:
     void markerFolderCannotBeMade()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "deploy", "not a folder");
         QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
@@ -396,7 +396,7 @@ private slots:
             QSKIP("root lists every folder");
 #endif
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "apk/locked/a.apk", "com.example.a");
         QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::Permissions {});
@@ -404,7 +404,7 @@ private slots:
             QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
         QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
-        QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
+        QVERIFY(!QFileInfo::exists(markerPath(dir.path())));
     }
 
     void markerNames_data()
@@ -485,7 +485,7 @@ private slots:
             QCOMPARE(calls.last().Shell, (QList<QStringList> {{"echo", "hi"}}));
             QVERIFY(fake.DeviceState(device.Serial).value("files").toObject().contains("/sdcard/.Ferolin/init.json"));
         }
-        QCOMPARE(Sorted(QDir(dir.filePath("deploy")).entryList(QDir::Files)),
+        QCOMPARE(sorted(QDir(dir.filePath("deploy")).entryList(QDir::Files)),
             (QStringList {"2c-26-17-00-00-01.txt", "2c-26-17-00-00-02.txt"}));
     }
 
@@ -494,7 +494,7 @@ private slots:
     void pathsWithSpacesReachTheBridgeWhole()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"my game.apk", "com.example.game"}}}}));
+        fake.SetScenario(oneHeadset({{"apkPackages", QJsonObject {{"my game.apk", "com.example.game"}}}}));
         QTemporaryDir dir;
         const QString root = dir.filePath("First Last/inst folder");
         Touch(root, "init.json", "{}");
@@ -514,7 +514,7 @@ private slots:
             QVERIFY2(files.contains(remote), qPrintable(remote));
         QCOMPARE(files.value("/sdcard/intro video.mp4").toObject().value("source").toString(), root + "/intro video.mp4");
 
-        const QStringList calls = Described(fake, root);
+        const QStringList calls = described(fake, root);
         QVERIFY(calls.contains("shell pm install -r /data/local/tmp/my game.apk"));
         QVERIFY(calls.contains("shell mkdir -p /sdcard/.Ferolin/yoo/my bundle"));
         QVERIFY(fake.DeviceState(Serial).value("packages").toArray().size() == 1);
@@ -524,7 +524,7 @@ private slots:
     void namesNeverRunOnTheHeadset()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"it's here.apk", "com.example.q"}, {"a;reboot.apk", "com.example.r"}}}}));
+        fake.SetScenario(oneHeadset({{"apkPackages", QJsonObject {{"it's here.apk", "com.example.q"}, {"a;reboot.apk", "com.example.r"}}}}));
         QTemporaryDir dir;
         const QString root = dir.path();
         Touch(root, "apk/it's here.apk", "com.example.q");
@@ -535,7 +535,7 @@ private slots:
 
         for (const FakeAdbCall& call : fake.Calls())
             QVERIFY2(call.Shell.size() <= 1, qPrintable(call.Args.join(' ')));
-        const QStringList calls = Described(fake, root);
+        const QStringList calls = described(fake, root);
         QVERIFY(calls.contains("shell pm install -r /data/local/tmp/it's here.apk"));
         QVERIFY(calls.contains("shell pm install -r /data/local/tmp/a;reboot.apk"));
         QVERIFY(calls.contains("shell mkdir -p /sdcard/.Ferolin/yoo/b$(reboot)"));
@@ -558,19 +558,19 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, line);
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "apk/good.apk", "com.example.good");
         Touch(dir.path(), "apk/bad.apk", content);
         ConsoleCapture console;
         QVERIFY(MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
 
-        QStringList calls = Described(fake, dir.path());
+        QStringList calls = described(fake, dir.path());
         QCOMPARE(calls.mid(0, 2), (QStringList {"shell mkdir -p /sdcard/.Ferolin/Contents", "uninstall com.example.good"}));
-        QCOMPARE(Runs(calls.mid(2), "push apk/"),
+        QCOMPARE(runs(calls.mid(2), "push apk/"),
             (QList<QStringList> {
                 {"push apk/bad.apk /data/local/tmp/bad.apk", "shell pm install -r /data/local/tmp/bad.apk"},
-                InstallRun("good.apk", "com.example.good"),
+                installRun("good.apk", "com.example.good"),
             }));
         const QStringList lines = console.StartingWith("Package name");
         QCOMPARE(lines.size(), 1);
@@ -607,7 +607,7 @@ private slots:
         QFETCH(bool, vanish);
         QFETCH(bool, complete);
         FakeAdb fake;
-        QJsonObject scenario = OneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}},
+        QJsonObject scenario = oneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}},
             {"installFailures", headset.value("installFailures")}});
         for (const char* key : {"failures", "shellExitCodes"}) {
             if (headset.contains(key))
@@ -629,8 +629,8 @@ private slots:
         ConsoleCapture console;
         QCOMPARE(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()), complete);
         // Every step ran all the same.
-        QCOMPARE(Described(fake, dir.path()).last(), QStringLiteral("shell echo last"));
-        QCOMPARE(QFileInfo::exists(MarkerPath(dir.path())), complete);
+        QCOMPARE(described(fake, dir.path()).last(), QStringLiteral("shell echo last"));
+        QCOMPARE(QFileInfo::exists(markerPath(dir.path())), complete);
         QCOMPARE(console.StartingWith("Command failed: ").isEmpty(), complete);
         if (complete)
             return;
@@ -639,7 +639,7 @@ private slots:
         fake.ClearCalls();
         Touch(dir.path(), "apk/a.apk", "com.example.a");
         deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress());
-        QVERIFY(Described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
+        QVERIFY(described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
     }
 
     void bridgeThatCannotStart()
@@ -650,7 +650,7 @@ private slots:
         ConsoleCapture console;
         QVERIFY(!deployer.Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QCOMPARE(console.StartingWith("Error executing ADB command: ").size(), 2);
-        QVERIFY(!QFileInfo::exists(MarkerPath(dir.path())));
+        QVERIFY(!QFileInfo::exists(markerPath(dir.path())));
     }
 
     // A deployment writes every line of its own, the bridge's included, to the sink its
@@ -659,7 +659,7 @@ private slots:
     void progressGoesToTheCallersSink()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset());
+        fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
         Touch(dir.path(), "init.json", "{}");
         Touch(dir.path(), "apk/broken.apk", "unreadable");
@@ -690,7 +690,7 @@ private slots:
     void deploymentBesideTheHeadsetPoll()
     {
         FakeAdb fake;
-        fake.SetScenario(OneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}}}));
+        fake.SetScenario(oneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}}}));
         QTemporaryDir dir;
         Touch(dir.path(), "init.json", "{}");
         Touch(dir.path(), "apk/a.apk", "com.example.a");
@@ -706,7 +706,7 @@ private slots:
             ++polls;
         }
         QVERIFY(deployment.result());
-        QVERIFY(QFileInfo::exists(MarkerPath(dir.path())));
+        QVERIFY(QFileInfo::exists(markerPath(dir.path())));
         QCOMPARE(fake.DeviceState(Serial).value("files").toObject().size(), 8);
     }
 
@@ -724,7 +724,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             fake.ClearCalls();
             QVERIFY(deployer->Deploy(Serial, devices.first().Mac, dir.path(), ConsoleProgress()));
-            QVERIFY(Described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
+            QVERIFY(described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
         }
         QVERIFY(QFileInfo(dir.filePath("deploy")).isDir());
         QVERIFY(QDir(dir.filePath("deploy")).isEmpty());

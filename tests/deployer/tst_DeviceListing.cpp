@@ -13,7 +13,7 @@ const QString Heading = QStringLiteral("List of devices attached\n");
 const QString MacA = QStringLiteral("2c:26:17:00:00:0a");
 const QString MacB = QStringLiteral("2c:26:17:00:00:0b");
 
-QJsonObject Package(const QString& name, const QJsonObject& extra = {})
+QJsonObject package(const QString& name, const QJsonObject& extra = {})
 {
     QJsonObject p = extra;
     p.insert("name", name);
@@ -93,9 +93,9 @@ private slots:
         FakeAdb fake;
         QJsonObject headset = Headset("SERA", MacA);
         headset.insert("packages",
-            QJsonArray {Package("com.example.app", {{"versionName", "2.1.0"}, {"versionCode", "7"}}),
-                Package("com.example.code", {{"versionCode", "42"}}), Package("com.example.none"),
-                Package("com.example.spaced", {{"dumpsys", "Packages:\n    VERSIONNAME =  3.0 \n"}})});
+            QJsonArray {package("com.example.app", {{"versionName", "2.1.0"}, {"versionCode", "7"}}),
+                package("com.example.code", {{"versionCode", "42"}}), package("com.example.none"),
+                package("com.example.spaced", {{"dumpsys", "Packages:\n    VERSIONNAME =  3.0 \n"}})});
         headset.insert("pmList3",
             "package:/data/app/~~a1b2==/com.example.app-c3d4==/base.apk=com.example.app\r\n"
             "\r\n"
@@ -159,8 +159,8 @@ private slots:
         FakeAdb fake;
         QJsonObject headset = Headset("SERA", MacA);
         headset.insert("packages",
-            QJsonArray {Package("com.Zeta", {{"versionCode", "1"}}), Package("com.beta", {{"versionCode", "1"}}),
-                Package("com.alpha", {{"versionCode", "1"}}), Package("com.Beta.x", {{"versionCode", "1"}})});
+            QJsonArray {package("com.Zeta", {{"versionCode", "1"}}), package("com.beta", {{"versionCode", "1"}}),
+                package("com.alpha", {{"versionCode", "1"}}), package("com.Beta.x", {{"versionCode", "1"}})});
         fake.SetScenario(Scenario({headset}));
         const QStringList packages = MakeDeployer()->GetPackageList("SERA");
         QLocale::setDefault(previous);
@@ -172,9 +172,9 @@ private slots:
     {
         FakeAdb fake;
         QJsonObject a = Headset("SERA", MacA);
-        a.insert("packages", QJsonArray {Package("com.only.a", {{"versionName", "1.0"}})});
+        a.insert("packages", QJsonArray {package("com.only.a", {{"versionName", "1.0"}})});
         QJsonObject b = Headset("SERB", MacB);
-        b.insert("packages", QJsonArray {Package("com.only.b", {{"versionName", "2.0"}})});
+        b.insert("packages", QJsonArray {package("com.only.b", {{"versionName", "2.0"}})});
         fake.SetScenario(Scenario({a, b}));
         QCOMPARE(MakeDeployer()->GetPackageList("SERB"), (QStringList {"com.only.b:2.0"}));
     }

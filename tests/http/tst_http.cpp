@@ -21,7 +21,7 @@ using Route = LoopbackBackend::Route;
 
 namespace {
 
-constexpr int kTimeoutMs = 250;
+constexpr int TimeoutMs = 250;
 
 // What one call gave: its result as text, or that it threw.
 struct Outcome {
@@ -179,7 +179,7 @@ private slots:
         m_backend = std::make_unique<LoopbackBackend>();
         pointSettingsAt(m_backend->BaseUrl());
         m_status = std::make_shared<StatusRecorder>();
-        m_service = std::make_unique<DevHttpService>(kTimeoutMs, m_status);
+        m_service = std::make_unique<DevHttpService>(TimeoutMs, m_status);
         m_lines.clear();
         Utils::Console::SetSink([this](const QString& line) { m_lines << line; });
     }
@@ -339,9 +339,9 @@ private slots:
         else if (failure == "404")
             route.Status = 404;
         else if (failure == "headers late")
-            route.DelayBeforeHeadersMs = kTimeoutMs + 400;
+            route.DelayBeforeHeadersMs = TimeoutMs + 400;
         else if (failure == "body trickled")
-            route = Route{200, std::string(600, ' ') + "{}", "application/json", 0, 6, (kTimeoutMs + 200) / 6};
+            route = Route{200, std::string(600, ' ') + "{}", "application/json", 0, 6, (TimeoutMs + 200) / 6};
         else if (failure == "closed")
             route.CloseWithoutAnswer = true;
         else if (failure == "unreadable")
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
         // no status bar at all, as in the headless mode
         m_status->Updating = false;
-        DevHttpService headless(kTimeoutMs);
+        DevHttpService headless(TimeoutMs);
         QCOMPARE(WaitFor(headless.RegisterDeviceAsync("m", "b", false)), 0);
         QVERIFY(!WaitFor(headless.GetMapAliveAsync()));
         QCOMPARE(m_status->StatusMessage(), QStringLiteral("Ready"));
@@ -416,7 +416,7 @@ private slots:
         const std::string bytes("\0\r\n\xff\x01png", 8);
         m_backend->SetRoute("GET", "/cdn/Res/Ocean Trip/ic on.png", Route{200, bytes, "image/png"});
         // After its headers, an image's body has no time limit.
-        m_backend->SetRoute("GET", "/cdn/Res/Caf\xc3\xa9/b.png", Route{200, "second", "image/png", 0, 3, kTimeoutMs / 2});
+        m_backend->SetRoute("GET", "/cdn/Res/Caf\xc3\xa9/b.png", Route{200, "second", "image/png", 0, 3, TimeoutMs / 2});
         m_backend->SetRoute("GET", "/cdn/Res/Gone/g.png", Route{404, ""});
 
         QVERIFY(WaitFor(m_service->UpdateContentAsync()));

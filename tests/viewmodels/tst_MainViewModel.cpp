@@ -33,7 +33,7 @@ public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
-class MainViewModelTest : public QObject {
+class TestMainViewModel : public QObject {
     Q_OBJECT
 
 private slots:
@@ -439,5 +439,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainViewModelTest)
+QTEST_MAIN(TestMainViewModel)
 #include "tst_MainViewModel.moc"

@@ -14,7 +14,7 @@ using Services::NotificationMessageService;
 using Views::MessageBoxUtil;
 using MsgResult = MessageBoxUtil::MsgResult;
 
-class MessagesTest : public QObject {
+class TestMessages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,7 +47,7 @@ private slots:
         WindowNotificationManager manager;
         NotificationMessageService service(&manager);
         service.ShowMessage(QStringLiteral("Reset"), title, type);
-        QCOMPARE(manager.count(), 1);
+        QCOMPARE(manager.Count(), 1);
         QCOMPARE(manager.At(0).Message, QStringLiteral("Reset"));
         QCOMPARE(manager.At(0).Title, shownTitle);
         QCOMPARE(manager.At(0).Type, shownType);
@@ -81,13 +81,13 @@ private slots:
         NotificationMessageService service(&manager);
         for (int i = 1; i <= 7; ++i)
             service.ShowMessage(QString::number(i), QStringLiteral("Device"), NotificationType::Information);
-        QCOMPARE(manager.count(), 5);
+        QCOMPARE(manager.Count(), 5);
         QCOMPARE(manager.At(0).Message, QStringLiteral("3"));
         QCOMPARE(manager.At(4).Message, QStringLiteral("7"));
         manager.Close(0);
         QCOMPARE(manager.At(0).Message, QStringLiteral("4"));
         manager.Close(9);
-        QCOMPARE(manager.count(), 4);
+        QCOMPARE(manager.Count(), 4);
     }
 
     void mainViewModelDropsMessagesBeforeTheView()
@@ -103,7 +103,7 @@ private slots:
         main->InstallNotifications(&manager);
         QVERIFY(main->MessageService());
         relay->ShowMessage(QStringLiteral("shown"), QStringLiteral("Device"));
-        QCOMPARE(manager.count(), 1);
+        QCOMPARE(manager.Count(), 1);
         QCOMPARE(manager.At(0).Message, QStringLiteral("shown"));
     }
 
@@ -161,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessagesTest)
+QTEST_MAIN(TestMessages)
 #include "tst_Messages.moc"

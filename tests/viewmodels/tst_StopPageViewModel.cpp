@@ -29,7 +29,7 @@ struct StopFixture : KavendrelTest::ViewModelFixture {
     }
 };
 
-class StopPageViewModelTest : public QObject {
+class TestStopPageViewModel : public QObject {
     Q_OBJECT
 
 private slots:
@@ -288,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StopPageViewModelTest)
+QTEST_MAIN(TestStopPageViewModel)
 #include "tst_StopPageViewModel.moc"

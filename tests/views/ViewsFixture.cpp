@@ -24,9 +24,9 @@ ViewsFixture::ViewsFixture(QQmlEngine* engine)
 {
 }
 
-ViewsFixture::~ViewsFixture() { ReleaseAll(); }
+ViewsFixture::~ViewsFixture() { releaseAll(); }
 
-void ViewsFixture::ReleaseAll()
+void ViewsFixture::releaseAll()
 {
     // In the order the application ends: the window, then the views its main view
     // model owns, each while the engine that built it is still there.
@@ -44,11 +44,11 @@ QObject* ViewsFixture::newMain(int contents)
     // right after the test file's root.
     if (!m_hooked) {
         if (auto* view = qobject_cast<QQuickView*>(m_engine->parent()); view && view->rootObject()) {
-            connect(view->rootObject(), &QObject::destroyed, this, &ViewsFixture::ReleaseAll);
+            connect(view->rootObject(), &QObject::destroyed, this, &ViewsFixture::releaseAll);
             m_hooked = true;
         }
     }
-    ReleaseAll();
+    releaseAll();
     ViewModelFixture::SetContentCount(contents);
     // The window's own message box: the main window of a test installs its host.
     Ferolin::Kavendrel::ViewModels::PageServices services;
@@ -64,15 +64,15 @@ QObject* ViewsFixture::newMain(int contents)
 
 QObject* ViewsFixture::newMainView(QQuickItem* parent, int contents)
 {
-    return Create(QStringLiteral("MainView.qml"), newMain(contents), parent);
+    return create(QStringLiteral("MainView.qml"), newMain(contents), parent);
 }
 
 QObject* ViewsFixture::newMainWindow(int contents)
 {
-    return Create(QStringLiteral("MainWindow.qml"), newMain(contents), nullptr);
+    return create(QStringLiteral("MainWindow.qml"), newMain(contents), nullptr);
 }
 
-QObject* ViewsFixture::Create(const QString& file, QObject* main, QQuickItem* parent)
+QObject* ViewsFixture::create(const QString& file, QObject* main, QQuickItem* parent)
 {
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Ferolin/Kavendrel/Views/") + file));
     QObject* view = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(main) } });

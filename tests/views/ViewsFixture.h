@@ -58,15 +58,14 @@ public:
 
     // Deletes every view and main view model made so far. A test file calls it last
     // (cleanupTestCase), while its engine still evaluates bindings normally.
-    Q_INVOKABLE void releaseAll() { ReleaseAll(); }
+    Q_INVOKABLE void releaseAll();
 
 private:
-    void ReleaseAll();
 
     QQmlEngine* m_engine;
     Ferolin::Kavendrel::Views::PageViewFactory m_pageViews;
     std::shared_ptr<FakeDevHttpService> m_http = std::make_shared<FakeDevHttpService>();
-    QObject* Create(const QString& file, QObject* main, QQuickItem* parent);
+    QObject* create(const QString& file, QObject* main, QQuickItem* parent);
 
     QList<QPointer<QObject>> m_views;
     QList<QPointer<QObject>> m_mains;

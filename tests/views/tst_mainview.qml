@@ -201,7 +201,7 @@ TestCase {
             Fixture.notify("Message " + i, "Device", 0)
         const shown = cards(view)
         compare(shown.length, 5)
-        compare(view.notifications.count, 5)
+        compare(view.notifications.Count, 5)
         // The oldest two have left; the newest is last.
         compare(findChild(shown[0], "notificationMessage").text, "Message 3")
         compare(findChild(shown[4], "notificationMessage").text, "Message 7")
@@ -210,7 +210,7 @@ TestCase {
         verify(corner.y <= 16)
 
         mouseClick(shown[0])
-        compare(view.notifications.count, 4)
+        compare(view.notifications.Count, 4)
     }
 
     function test_notificationTitleAndType() {
@@ -229,7 +229,7 @@ TestCase {
         const started = Date.now()
         Fixture.notify("Reset", "DevServer", 1)
         compare(cards(view).length, 1)
-        tryCompare(view.notifications, "count", 0, 8000)
+        tryCompare(view.notifications, "Count", 0, 8000)
         const lasted = Date.now() - started
         verify(lasted >= 4900, "expired after " + lasted + " ms")
         compare(cards(view).length, 0)

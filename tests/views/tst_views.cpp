@@ -22,5 +22,5 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(views_qml, Setup)
 #include "tst_views.moc"

@@ -20,7 +20,7 @@ using namespace Ferolin::ApkReader;
 
 namespace {
 
-void Pool(const QByteArray& bytes, bool whole)
+void pool(const QByteArray& bytes, bool whole)
 {
     ResReader reader(bytes);
     const auto header = reader.ReadResChunk_header();
@@ -36,7 +36,7 @@ void Pool(const QByteArray& bytes, bool whole)
 }
 
 // A manifest that asks for the identifier as label and icon.
-XmlDocument ManifestFor(std::optional<quint32> id)
+XmlDocument manifestFor(std::optional<quint32> id)
 {
     XmlDocument manifest;
     const XmlElement root = manifest.AppendElement(std::nullopt, {}, QStringLiteral("manifest"), {});
@@ -49,7 +49,7 @@ XmlDocument ManifestFor(std::optional<quint32> id)
     return manifest;
 }
 
-void Table(const QByteArray& bytes)
+void table(const QByteArray& bytes)
 {
     // The identifier of the first entry of the first table when the whole read succeeds,
     // else one taken from the input's last bytes, so that the selective read is steered too.
@@ -61,17 +61,17 @@ void Table(const QByteArray& bytes)
         if (!table.Packages.isEmpty() && !table.Packages[0].Tables.isEmpty() && !table.Packages[0].Tables[0].Entries.isEmpty())
             id = table.Packages[0].Tables[0].Entries.begin()->first;
         ApkInfo info;
-        ApkInfoHandler().Execute(ManifestFor(id), table, info);
+        ApkInfoHandler().Execute(manifestFor(id), table, info);
     } catch (const std::exception&) {
     }
-    const XmlDocument manifest = ManifestFor(id);
+    const XmlDocument manifest = manifestFor(id);
     ApkInfoHandler handler;
     const Arsc::ArscFile selected = ArscReader::ReadSelected(bytes, handler.EntriesNeeded(manifest).value_or(QSet<quint32>()));
     ApkInfo info;
     handler.Execute(manifest, selected, info);
 }
 
-void Xml(const QByteArray& bytes)
+void xml(const QByteArray& bytes)
 {
     const XmlDocument document = BinaryXmlConvert::ToXmlDocument(bytes);
     document.ToString();
@@ -79,7 +79,7 @@ void Xml(const QByteArray& bytes)
     ApkInfoHandler().Execute(document, Arsc::ArscFile{}, info);
 }
 
-void Package(const QByteArray& bytes)
+void package(const QByteArray& bytes)
 {
     QBuffer device;
     device.setData(bytes);
@@ -96,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     try {
         switch (data[0] % 5) {
-        case 0: Pool(bytes, true); break;
-        case 1: Table(bytes); break;
-        case 2: Xml(bytes); break;
-        case 3: Package(bytes); break;
-        default: Pool(bytes, false); break;
+        case 0: pool(bytes, true); break;
+        case 1: table(bytes); break;
+        case 2: xml(bytes); break;
+        case 3: package(bytes); break;
+        default: pool(bytes, false); break;
         }
     } catch (const std::exception&) {
     }

@@ -86,7 +86,7 @@ struct Reply {
     }
 };
 
-Reply Fail(const QString& message, int code = 1)
+Reply fail(const QString& message, int code = 1)
 {
     Reply r;
     r.e(message + QLatin1Char('\n'));
@@ -94,7 +94,7 @@ Reply Fail(const QString& message, int code = 1)
     return r;
 }
 
-QJsonObject ReadJson(const QString& path)
+QJsonObject readJson(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -108,7 +108,7 @@ QJsonObject ReadJson(const QString& path)
     return document.object();
 }
 
-void WriteJson(const QString& path, const QJsonObject& object)
+void writeJson(const QString& path, const QJsonObject& object)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit()) {
@@ -117,20 +117,20 @@ void WriteJson(const QString& path, const QJsonObject& object)
     }
 }
 
-QString Parent(const QString& path)
+QString parent(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString BaseName(const QString& path)
+QString baseName(const QString& path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString Normalised(QString path)
+QString normalised(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -143,7 +143,7 @@ public:
         : m_scenario(std::move(scenario))
         , m_statePath(std::move(statePath))
     {
-        m_state = m_statePath.isEmpty() ? QJsonObject() : ReadJson(m_statePath);
+        m_state = m_statePath.isEmpty() ? QJsonObject() : readJson(m_statePath);
     }
 
     QJsonArray Devices() const { return m_scenario.value(QStringLiteral("devices")).toArray(); }
@@ -185,7 +185,7 @@ public:
         if (!m_loaded || m_statePath.isEmpty())
             return;
         m_state.insert(m_device, m_current);
-        WriteJson(m_statePath, m_state);
+        writeJson(m_statePath, m_state);
     }
 
     Reply Listing(bool longForm) const
@@ -234,25 +234,25 @@ public:
         if (!requested.isEmpty()) {
             const auto found = Device(requested);
             if (!found)
-                return Fail(QStringLiteral("adb: device '%1' not found").arg(requested));
+                return fail(QStringLiteral("adb: device '%1' not found").arg(requested));
             device = *found;
         } else {
             const QJsonArray devices = Devices();
             if (devices.isEmpty())
-                return Fail(QStringLiteral("adb: no devices/emulators found"));
+                return fail(QStringLiteral("adb: no devices/emulators found"));
             if (devices.size() > 1)
-                return Fail(QStringLiteral("adb: more than one device/emulator"));
+                return fail(QStringLiteral("adb: more than one device/emulator"));
             device = devices.first().toObject();
         }
         const QString state = device.value(QStringLiteral("state")).toString(QStringLiteral("device"));
         if (state == QLatin1String("unauthorized"))
-            return Fail(QStringLiteral("adb: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set\n"
+            return fail(QStringLiteral("adb: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set\n"
                                        "Try 'adb kill-server' if that seems wrong.\n"
                                        "Otherwise check for a confirmation dialog on your device."));
         if (state == QLatin1String("offline"))
-            return Fail(QStringLiteral("adb: device offline"));
+            return fail(QStringLiteral("adb: device offline"));
         if (state == QLatin1String("no permissions"))
-            return Fail(QStringLiteral("adb: insufficient permissions for device: missing udev rules? user is in the "
+            return fail(QStringLiteral("adb: insufficient permissions for device: missing udev rules? user is in the "
                                        "plugdev group"));
         serial = device.value(QStringLiteral("serial")).toString();
         return std::nullopt;
@@ -279,19 +279,19 @@ public:
 
     bool HasDir(const QString& serial, const QString& path)
     {
-        return State(serial).value(QStringLiteral("dirs")).toArray().contains(Normalised(path));
+        return State(serial).value(QStringLiteral("dirs")).toArray().contains(normalised(path));
     }
 
     void AddDir(const QString& serial, const QString& path)
     {
-        QString p = Normalised(path);
+        QString p = normalised(path);
         QJsonObject& s = State(serial);
         QJsonArray dirs = s.value(QStringLiteral("dirs")).toArray();
         while (!dirs.contains(p)) {
             dirs.append(p);
             if (p == QLatin1String("/"))
                 break;
-            p = Parent(p);
+            p = parent(p);
         }
         s.insert(QStringLiteral("dirs"), dirs);
     }
@@ -316,19 +316,19 @@ public:
                 files.append(a);
         }
         if (files.size() < 2)
-            return Fail(QStringLiteral("adb: error: push requires an argument"));
+            return fail(QStringLiteral("adb: error: push requires an argument"));
         const QString remote = files.takeLast();
         Reply r;
         for (const QString& local : files) {
             const QFileInfo info(local);
             if (!info.exists())
-                return Fail(QStringLiteral("adb: error: cannot stat '%1': No such file or directory").arg(local));
+                return fail(QStringLiteral("adb: error: cannot stat '%1': No such file or directory").arg(local));
             if (info.isDir())
-                return Fail(QStringLiteral("fakeadb: pushing a folder is not emulated"));
-            QString target = Normalised(remote);
+                return fail(QStringLiteral("fakeadb: pushing a folder is not emulated"));
+            QString target = normalised(remote);
             if (remote.endsWith(QLatin1Char('/')) || HasDir(serial, target) || files.size() > 1)
-                target = (target == QLatin1String("/") ? QString() : target) + QLatin1Char('/') + BaseName(local);
-            AddDir(serial, Parent(target));
+                target = (target == QLatin1String("/") ? QString() : target) + QLatin1Char('/') + baseName(local);
+            AddDir(serial, parent(target));
             QJsonObject& s = State(serial);
             QJsonObject entries = s.value(QStringLiteral("files")).toObject();
             entries.insert(target,
@@ -372,7 +372,7 @@ public:
         if (name == QLatin1String("ip") && words.size() >= 4 && words[1] == QLatin1String("addr")
             && words[2] == QLatin1String("show")) {
             if (words[3] != QLatin1String("wlan0") || !device.contains(QStringLiteral("wlan0")))
-                return Fail(QStringLiteral("Device \"%1\" does not exist.").arg(words[3]));
+                return fail(QStringLiteral("Device \"%1\" does not exist.").arg(words[3]));
             return Reply().o(QStringLiteral(
                 "31: wlan0: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc mq state UP group default qlen 3000\n"
                 "    link/ether %1 brd ff:ff:ff:ff:ff:ff\n"
@@ -388,15 +388,15 @@ public:
             return {};
         }
         if (name == QLatin1String("ls")) {
-            const QString dir = Normalised(words.size() > 1 ? words.last() : QStringLiteral("/"));
+            const QString dir = normalised(words.size() > 1 ? words.last() : QStringLiteral("/"));
             QStringList names;
             for (const QJsonValue& d : State(serial).value(QStringLiteral("dirs")).toArray()) {
-                if (d.toString() != dir && Parent(d.toString()) == dir)
-                    names.append(BaseName(d.toString()));
+                if (d.toString() != dir && parent(d.toString()) == dir)
+                    names.append(baseName(d.toString()));
             }
             for (const QString& f : State(serial).value(QStringLiteral("files")).toObject().keys()) {
-                if (Parent(f) == dir)
-                    names.append(BaseName(f));
+                if (parent(f) == dir)
+                    names.append(baseName(f));
             }
             names.sort();
             return Reply().o(names.isEmpty() ? QString() : names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -421,7 +421,7 @@ public:
             return Reply().o(QStringLiteral("Starting service: Intent { act=%1 (has extras) }\n")
                                  .arg(words.value(words.indexOf(QStringLiteral("-a")) + 1)));
         }
-        return Fail(QStringLiteral("/system/bin/sh: %1: inaccessible or not found").arg(name), 127);
+        return fail(QStringLiteral("/system/bin/sh: %1: inaccessible or not found").arg(name), 127);
     }
 
     Reply ListPackages(const QString& serial, const QJsonObject& device, const QStringList& options)
@@ -453,7 +453,7 @@ public:
             return Reply().o(p.value(QStringLiteral("dumpsys")).toString());
         QString text = QStringLiteral("Packages:\n  Package [%1] (5b3c1a2):\n    userId=10123\n    pkg=Package{5b3c1a2 %1}\n"
                                       "    codePath=%2\n")
-                           .arg(name, Parent(p.value(QStringLiteral("path")).toString()));
+                           .arg(name, parent(p.value(QStringLiteral("path")).toString()));
         if (p.contains(QStringLiteral("versionCode")))
             text += QStringLiteral("    versionCode=%1 minSdk=29 targetSdk=32\n").arg(p.value(QStringLiteral("versionCode")).toString());
         if (p.contains(QStringLiteral("versionName")))
@@ -465,12 +465,12 @@ public:
     Reply Install(const QString& serial, const QJsonObject& device, const QStringList& operands)
     {
         if (operands.isEmpty())
-            return Fail(QStringLiteral("Error: no package specified"));
+            return fail(QStringLiteral("Error: no package specified"));
         const QString path = operands.last();
         const bool replace = operands.contains(QStringLiteral("-r"));
         if (!State(serial).value(QStringLiteral("files")).toObject().contains(path))
-            return Fail(QStringLiteral("Error: Unable to open file: %1\nConsider using a file under /data/local/tmp/").arg(path));
-        const QString file = BaseName(path);
+            return fail(QStringLiteral("Error: Unable to open file: %1\nConsider using a file under /data/local/tmp/").arg(path));
+        const QString file = baseName(path);
         Reply r;
         const QJsonObject failures = device.value(QStringLiteral("installFailures")).toObject();
         if (failures.contains(file)) {
@@ -501,8 +501,8 @@ public:
     {
         if (PackageIndex(serial, package) < 0) {
             if (tool == QLatin1String("appops"))
-                return Fail(QStringLiteral("Error: No UID for %1 in user 0").arg(package), 255);
-            return Fail(QStringLiteral("Exception occurred while executing 'grant':\n"
+                return fail(QStringLiteral("Error: No UID for %1 in user 0").arg(package), 255);
+            return fail(QStringLiteral("Exception occurred while executing 'grant':\n"
                                        "java.lang.IllegalArgumentException: Unknown package: %1")
                             .arg(package),
                 255);
@@ -526,7 +526,7 @@ private:
     bool m_loaded = false;
 };
 
-void AppendLog(const QString& path, const QJsonObject& entry)
+void appendLog(const QString& path, const QJsonObject& entry)
 {
     if (path.isEmpty())
         return;
@@ -560,7 +560,7 @@ int main(int argc, char** argv)
     const QString scenarioPath = qEnvironmentVariable("FAKEADB_SCENARIO");
     const QString logPath = qEnvironmentVariable("FAKEADB_LOG");
     const bool haveScenario = !scenarioPath.isEmpty() && QFileInfo::exists(scenarioPath);
-    const QJsonObject scenario = haveScenario ? ReadJson(scenarioPath) : QJsonObject();
+    const QJsonObject scenario = haveScenario ? readJson(scenarioPath) : QJsonObject();
 
     // One call at a time touches the headsets' state and the log.
     std::optional<QLockFile> lock;
@@ -579,7 +579,7 @@ int main(int argc, char** argv)
             requested = args[at + 1];
             at += 2;
         } else {
-            early = Fail(QStringLiteral("fakeadb: option %1 is not emulated").arg(args[at]));
+            early = fail(QStringLiteral("fakeadb: option %1 is not emulated").arg(args[at]));
             break;
         }
     }
@@ -591,7 +591,7 @@ int main(int argc, char** argv)
     static const QStringList hostCommands {QStringLiteral("devices"), QStringLiteral("version"),
         QStringLiteral("start-server"), QStringLiteral("kill-server")};
     if (!early && command.isEmpty())
-        early = Fail(QStringLiteral("adb: usage: no command"));
+        early = fail(QStringLiteral("adb: usage: no command"));
     std::optional<Reply> unselected;
     if (!early && !hostCommands.contains(command))
         unselected = bridge.Select(requested, serial);
@@ -605,7 +605,7 @@ int main(int argc, char** argv)
             parsed.append(QJsonArray::fromStringList(words));
         entry.insert(QStringLiteral("shell"), parsed);
     }
-    AppendLog(logPath, entry);
+    appendLog(logPath, entry);
 
     Reply reply;
     if (early) {
@@ -641,7 +641,7 @@ int main(int argc, char** argv)
         if (!scenario.value(QStringLiteral("shellExitCodes")).toBool(true))
             reply.code = 0;
     } else {
-        reply = Fail(QStringLiteral("adb: unknown command %1").arg(command));
+        reply = fail(QStringLiteral("adb: unknown command %1").arg(command));
     }
 
     bridge.Save();
