@@ -16,14 +16,14 @@ namespace Ferolin::Kavendrel::ViewModels {
 // whether its tile sits alone at the bottom of the selector, and its view.
 struct PageRow {
     // Makes the page's view model with the services its constructor takes.
-    std::function<Models::PageInfo*(const PageServices& services)> Create;
-    QString Title;
-    QString ShortTitle;
-    QUrl ImageUri;
+    std::function<Models::PageInfo*(const PageServices& services)> Create = {};
+    QString Title = {};
+    QString ShortTitle = {};
+    QUrl ImageUri = {};
     bool IsBottomItem = false;
     // The page's view, made once with the page as its required "viewModel"; empty: the
     // page shows "Not Found: " and its title.
-    QUrl View;
+    QUrl View = {};
 };
 
 // Every page of the window, in the selector's order. Adding a page is one row here, its
