@@ -41,35 +41,36 @@ const QRegularExpression& temporaryPattern()
     return pattern;
 }
 
-// The copies this process is writing at this moment, by path: a copy under the process's
-// own id that is not among them was left by an earlier process that had the same id.
+// The copies this process is writing at this moment, by name (the sequence number makes
+// each unique): a copy under the process's own id that is not among them was left by an
+// earlier process that had the same id.
 std::mutex g_liveMutex;
 QSet<QString> g_live;
 
-bool isLive(const QString& path)
+bool isLive(const QString& name)
 {
     std::lock_guard lock(g_liveMutex);
-    return g_live.contains(path);
+    return g_live.contains(name);
 }
 
 class LiveCopy {
 public:
-    explicit LiveCopy(QString path)
-        : m_path(std::move(path))
+    explicit LiveCopy(QString name)
+        : m_name(std::move(name))
     {
         std::lock_guard lock(g_liveMutex);
-        g_live.insert(m_path);
+        g_live.insert(m_name);
     }
     ~LiveCopy()
     {
         std::lock_guard lock(g_liveMutex);
-        g_live.remove(m_path);
+        g_live.remove(m_name);
     }
     LiveCopy(const LiveCopy&) = delete;
     LiveCopy& operator=(const LiveCopy&) = delete;
 
 private:
-    QString m_path;
+    QString m_name;
 };
 
 bool fail(QString* error, const QString& reason)
@@ -102,10 +103,9 @@ void AtomicFile::RemoveStaleTemporaries(const QString& folder)
         const qint64 owner = match.captured(2).toLongLong(&ok);
         if (!ok)
             continue;
-        const QString path = dir.filePath(name);
-        const bool running = owner == self ? isLive(path) : Platform::IsProcessRunning(owner);
+        const bool running = owner == self ? isLive(name) : Platform::IsProcessRunning(owner);
         if (!running)
-            QFile::remove(path);
+            QFile::remove(dir.filePath(name));
     }
 }
 
@@ -118,9 +118,9 @@ bool AtomicFile::TryWrite(const QString& path, QByteArrayView bytes, QString* er
     RemoveStaleTemporaries(folder);
 
     static std::atomic<quint64> sequence {0};
-    const QString temporary = folder + QLatin1Char('/')
-        + TemporaryName(target.fileName(), QCoreApplication::applicationPid(), ++sequence);
-    const LiveCopy live(temporary);
+    const QString name = TemporaryName(target.fileName(), QCoreApplication::applicationPid(), ++sequence);
+    const LiveCopy live(name);
+    const QString temporary = folder + QLatin1Char('/') + name;
     QFile file(temporary);
     // Unbuffered, so a write the disk refuses fails here and not unseen at a later flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
