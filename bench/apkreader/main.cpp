@@ -270,7 +270,8 @@ int main(int argc, char** argv)
             out << "  failed: " << e.what() << "\n";
             continue;
         }
-        if (spawner.Run(oneShot, {file}) < 0 || (!aapt.isEmpty() && spawner.Run(aapt, {QStringLiteral("dump"), QStringLiteral("badging"), file}) < 0)) {
+        const QStringList aaptArgs{QStringLiteral("dump"), QStringLiteral("badging"), file};
+        if (spawner.Run(oneShot, {file}) < 0 || (!aapt.isEmpty() && spawner.Run(aapt, aaptArgs) < 0)) {
             out << "  failed: apkreader-oneshot or aapt did not read the file\n";
             continue;
         }
@@ -286,7 +287,7 @@ int main(int argc, char** argv)
             double ours = 0, aaptMs = 0;
             const auto runOurs = [&] { ours = spawner.Run(oneShot, {file}); };
             const auto runAapt = [&] {
-                aaptMs = aapt.isEmpty() ? 1 : spawner.Run(aapt, {QStringLiteral("dump"), QStringLiteral("badging"), file});
+                aaptMs = aapt.isEmpty() ? 1 : spawner.Run(aapt, aaptArgs);
             };
             if (round % 2 == 0) {
                 runOurs();
