@@ -42,15 +42,18 @@ TestCase {
         return window.activeFocusItem ? window.activeFocusItem.objectName : ""
     }
 
-    // One round of Tab stops, from the next one on, by their object names.
+    // One round of Tab stops by their object names, from the window's first one on (the
+    // sidebar button) wherever the round started.
     function tabRound() {
         keyClick(Qt.Key_Tab)
         const first = window.activeFocusItem
         const stops = [focusedName()]
         for (let i = 0; i < 60; ++i) {
             keyClick(Qt.Key_Tab)
-            if (window.activeFocusItem === first)
-                return stops
+            if (window.activeFocusItem === first) {
+                const start = Math.max(0, stops.indexOf("applicationButton"))
+                return stops.slice(start).concat(stops.slice(0, start))
+            }
             stops.push(focusedName())
         }
         fail("Tab never came back to " + stops[0] + ": " + stops)
@@ -101,9 +104,10 @@ TestCase {
         compare(vm.ViewItemInfo, pages[3])
         compare(selectedTiles(), ["Server"])
         tabTo("contactButton")
+        const opened = Fixture.openedUrls().length
         keyClick(Qt.Key_Return)
-        tryVerify(() => Fixture.openedUrls().length === 1)
-        verify(Fixture.openedUrls()[0].endsWith("/contact"), Fixture.openedUrls()[0])
+        tryVerify(() => Fixture.openedUrls().length === opened + 1)
+        verify(Fixture.openedUrls()[opened].endsWith("/contact"), Fixture.openedUrls()[opened])
 
         tabTo("tile-Settings")
         keyClick(Qt.Key_Return)
@@ -205,19 +209,52 @@ TestCase {
             vm.NavigateViewToItemInfo(pages[p])
             waitForRendering(window.contentItem)
             // Each Tab stop is on the accessibility bus with the role and name it should have.
-            window.contentItem.forceActiveFocus()
             for (const stop of tabRound()) {
                 verify(expected[stop] !== undefined, pages[p].ShortTitle + ": unexpected Tab stop " + stop)
                 const seen = Accessibility.of(findChild(window.contentItem, stop))
                 compare([seen.role, seen.name], expected[stop], pages[p].ShortTitle + ": " + stop)
             }
-            // Nothing a screen reader can operate goes unnamed, Tab stop or not.
-            for (const node of Accessibility.tree(window)) {
-                const operable = node.actions.some(a => a !== "SetFocus") || (node.focusable && node.object.enabled
-                    && node.object.activeFocusOnTab)
-                if (operable)
-                    verify(node.name.length > 0, pages[p].ShortTitle + ": unnamed " + node.object + " role " + node.role)
+            // The texts that say where the operator is and how the server is are read too.
+            vm.StatusMessage = "Can't contact server."
+            vm.AlvieTime = "<None>"
+            const tree = Accessibility.tree(window)
+            const texts = tree.filter(node => node.role === Accessible.StaticText).map(node => node.name)
+            for (const text of [vm.ViewTitle, vm.ViewSubTitle, "Can't contact server.", "<None>"])
+                verify(texts.indexOf(text) >= 0, pages[p].ShortTitle + ": no text " + text + " in " + texts)
+            // Nothing on the bus goes unnamed, Tab stop or not; a hidden scroll bar is not there.
+            for (const node of tree) {
+                verify(node.name.length > 0, pages[p].ShortTitle + ": unnamed " + node.object + " role " + node.role)
+                verify(node.role !== Accessible.ScrollBar, pages[p].ShortTitle + ": " + node.name)
             }
         }
+    }
+
+    SignalSpy {
+        id: clicks
+
+        signalName: "clicked"
+    }
+
+    // A screen reader's press on any button does what a click does.
+    function test_screenReaderPressClicksEveryButton() {
+        open(2)
+        const pages = vm.ProductData.Pages
+        for (let p = 0; p < pages.length; ++p) {
+            vm.NavigateViewToItemInfo(pages[p])
+            waitForRendering(window.contentItem)
+            const buttons = Accessibility.tree(window).filter(node => node.role === Accessible.Button
+                && node.actions.indexOf("Press") >= 0 && node.object.enabled)
+            verify(buttons.length >= 8, pages[p].ShortTitle + ": " + buttons.length + " buttons")
+            for (const node of buttons) {
+                clicks.clear()
+                clicks.target = node.object
+                verify(Accessibility.act(node.object, "Press"))
+                compare(clicks.count, 1, pages[p].ShortTitle + ": " + node.name)
+            }
+            // The sidebar button closed the pane and a tile may have opened another page.
+            if (!vm.IsDrawerOpen)
+                vm.ToggleDrawerOpenCommand.execute()
+        }
+        clicks.target = null
     }
 }

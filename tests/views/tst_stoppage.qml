@@ -172,17 +172,23 @@ TestCase {
 
     // The question takes the keyboard while it is open, its first button first, and
     // gives it back to Stop when it closes.
-    function test_questionAnsweredFromTheKeyboard_data() {
+    function test_questionAnsweredWithoutAMouse_data() {
+        const keys = list => () => list.forEach(key => keyClick(key))
         return [
-            { tag: "Enter on Yes", keys: [Qt.Key_Return], requests: [[12, false]] },
-            { tag: "Space on Yes", keys: [Qt.Key_Space], requests: [[12, false]] },
-            { tag: "Tab to No", keys: [Qt.Key_Tab, Qt.Key_Return], requests: [] },
-            { tag: "Tab round within the box", keys: [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Return], requests: [[12, false]] },
-            { tag: "Escape", keys: [Qt.Key_Escape], requests: [] },
+            { tag: "Enter on Yes", answer: keys([Qt.Key_Return]), requests: [[12, false]] },
+            { tag: "Space on Yes", answer: keys([Qt.Key_Space]), requests: [[12, false]] },
+            { tag: "Tab to No", answer: keys([Qt.Key_Tab, Qt.Key_Return]), requests: [] },
+            { tag: "Tab round within the box", answer: keys([Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Return]),
+                requests: [[12, false]] },
+            { tag: "Escape", answer: keys([Qt.Key_Escape]), requests: [] },
+            { tag: "screen reader's press on Yes", requests: [[12, false]],
+                answer: box => verify(Accessibility.act(findChild(box.footer, "messageBoxButton-Yes"), "Press")) },
+            { tag: "screen reader's press on No", requests: [],
+                answer: box => verify(Accessibility.act(findChild(box.footer, "messageBoxButton-No"), "Press")) },
         ]
     }
 
-    function test_questionAnsweredFromTheKeyboard(data) {
+    function test_questionAnsweredWithoutAMouse(data) {
         poll(["X12,Ready"])
         choose(findChild(page, "devicePicker"), 0)
         Fixture.answerStop(true)
@@ -194,8 +200,7 @@ TestCase {
         tryCompare(box, "opened", true)
         compare(window.activeFocusItem, findChild(box.footer, "messageBoxButton-Yes"))
 
-        for (const key of data.keys)
-            keyClick(key)
+        data.answer(box)
         tryVerify(() => findChild(window.contentItem, "messageBox") === null)
         if (data.requests.length > 0)
             tryVerify(() => Fixture.stopRequests().length > 0)
@@ -215,5 +220,24 @@ TestCase {
         verify(has(Accessible.StaticText, "Stop Device X12,Ready"), JSON.stringify(seen))
         verify(has(Accessible.Button, "Yes"), JSON.stringify(seen))
         verify(has(Accessible.Button, "No"), JSON.stringify(seen))
+    }
+
+    // The picker from the keyboard: Enter opens its list, the arrows move in it, Enter
+    // takes the entry; closed, the arrows choose at once.
+    function test_pickerFromTheKeyboard() {
+        const stopPage = vm.ProductData.Pages[1]
+        const picker = findChild(page, "devicePicker")
+        poll(["X12,Ready", "X13,Initializing"])
+        picker.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "visible", false)
+        compare(stopPage.DeviceID, "X13,Initializing")
+        keyClick(Qt.Key_Up)
+        compare(stopPage.DeviceID, "X12,Ready")
+        compare(findChild(page, "stopButton").enabled, true)
     }
 }
