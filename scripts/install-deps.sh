@@ -15,7 +15,7 @@ run_pkgs=(
   zlib1g-dev libzip-dev nlohmann-json3-dev fonts-inter fonts-noto-cjk adb
   cmake ninja-build g++ pkg-config
 )
-test_pkgs=(libcpp-httplib-dev xvfb xauth aapt android-framework-res)
+test_pkgs=(libcpp-httplib-dev xvfb xauth aapt android-framework-res qt6-base-private-dev)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-}" == "--tests" ]]; then

@@ -10,6 +10,8 @@ Item {
 
     Text {
         objectName: "notFoundText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.centerIn: parent
         text: "Not Found: " + view.title
         color: Theme.DefaultForegroundBrush

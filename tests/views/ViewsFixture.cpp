@@ -57,6 +57,8 @@ QObject* ViewsFixture::newMain(int contents)
         }
     }
     ReleaseAll();
+    // A new main view model starts with a back end that has seen no stop order yet.
+    m_http->StopRequests.clear();
     App::SetPageViews(&m_pageViews);
     ViewModelFixture::SetContentCount(contents);
     auto* main = new MainViewModel();
@@ -125,6 +127,12 @@ void ViewsFixture::notify(const QString& message, const QString& title, int type
     if (type >= 0)
         kind = static_cast<Ferolin::Kavendrel::Controls::NotificationType>(type);
     MainViewModel::Notify(message, title, kind);
+}
+
+QStringList& ViewsFixture::OpenedUrls()
+{
+    static QStringList urls;
+    return urls;
 }
 
 void ViewsFixture::countFrames(QObject* window)
