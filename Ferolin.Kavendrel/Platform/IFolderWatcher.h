@@ -39,7 +39,8 @@ public:
     virtual QString Folder() const = 0;
 
 signals:
-    // Never empty; one batch holds the events the system reported together, oldest first.
+    // Never empty: what arrived since the last batch, oldest first. A burst comes in a few
+    // batches, so a handler can act once per batch rather than once per event.
     void EventsArrived(const QList<Ferolin::Kavendrel::Platform::FolderEvent>& events);
 };
 
