@@ -4,6 +4,7 @@
 #include "Ferolin.Kavendrel/Platform/DevServerPlatform.h"
 #include "Ferolin.Kavendrel/Services/DevServerException.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
+#include "Ferolin.Kavendrel/Utils/Sha256.h"
 #include "Ferolin.Kavendrel/Utils/ZipEntryModes.h"
 #include "Ferolin.Message/DateTime.h"
 
@@ -374,7 +375,7 @@ QCoro::Task<> DevServerInstaller::DownloadAsync(QString address, QString archive
     bool headers = false;
     qint64 received = 0;
     QString writeError;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Utils::Sha256 hash;
     QTimer timer;
     timer.setSingleShot(true);
     const int stallMs = m_options.StallTimeoutMs;
@@ -393,7 +394,7 @@ QCoro::Task<> DevServerInstaller::DownloadAsync(QString address, QString archive
             if (piece.isEmpty())
                 break;
             if (expectedSha256)
-                hash.addData(piece);
+                hash.AddData(piece);
             if (file.write(piece) != piece.size()) {
                 writeError = file.errorString();
                 abortLater(Failure::Write, failure);
@@ -453,7 +454,7 @@ QCoro::Task<> DevServerInstaller::DownloadAsync(QString address, QString archive
                  .arg(declared.toLongLong()));
     if (r->error() != QNetworkReply::NoError)
         fail(QStringLiteral("The download of '%1' failed after %2 bytes: %3").arg(address).arg(received).arg(r->errorString()));
-    if (expectedSha256 && hash.result() != *expectedSha256)
+    if (expectedSha256 && hash.Result() != *expectedSha256)
         fail(QStringLiteral("The downloaded archive does not match the SHA-256 in '%1' and was deleted.").arg(m_paths.DigestFile));
     if (!file.commit())
         fail(QStringLiteral("The archive '%1' cannot be written: %2").arg(archivePath, file.errorString()));
