@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <memory>
-
 using namespace Ferolin::Kavendrel::Services;
 using ApkTest::MakeZip;
 using ApkTest::ZipItem;
@@ -151,12 +149,6 @@ const QList<DownloadFailure>& downloadFailures()
     };
     return cases;
 }
-
-struct UnsafeArchive {
-    const char* name;
-    QList<ZipItem> extra;
-    bool withControlServer;
-};
 
 } // namespace
 
