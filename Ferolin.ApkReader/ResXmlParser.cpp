@@ -152,10 +152,8 @@ QString ResXmlParser::GetString(std::optional<quint32> index) const
     if (!index)
         return QString();
     if (m_resourceMap && *index < quint32(m_resourceMap->resourceIds.size())) {
-        const auto& names = PublicValuesReader::Values();
-        const auto found = names.constFind(m_resourceMap->resourceIds.at(*index));
-        if (found != names.constEnd())
-            return *found;
+        if (auto name = PublicValuesReader::Find(m_resourceMap->resourceIds.at(*index)))
+            return *std::move(name);
     }
     return m_stringPool.GetString(index);
 }

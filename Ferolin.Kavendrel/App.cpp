@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/App.h"
 
+#include "Ferolin.Kavendrel/Controls/EnterKeyFilter.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
@@ -83,6 +84,8 @@ void App::Initialize()
 
     // Whatever the operating system prefers, the window opens light.
     theme->SetIsDark(false);
+
+    Controls::EnterKeyFilter::Install();
 }
 
 bool App::Start()

@@ -33,8 +33,8 @@ public:
     // runs the event loop and gives the exit code.
     static int Run(int& argc, char** argv);
 
-    // Configures a running QGuiApplication: controls style, fonts, the light variant and
-    // the QML module. Done once, before any view is built.
+    // Configures a running QGuiApplication: controls style, fonts, the light variant, the
+    // QML module and Enter on buttons. Done once, before any view is built.
     static void Initialize();
     // Builds the container (unless one was handed in), the main view model and the main
     // window. False when the window cannot be built.

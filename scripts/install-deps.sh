@@ -12,10 +12,10 @@ run_pkgs=(
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes qml6-module-qttest qcoro-qt6-dev
-  zlib1g-dev libzip-dev nlohmann-json3-dev fonts-inter fonts-noto-cjk adb
+  zlib1g-dev libzip-dev libssl-dev nlohmann-json3-dev fonts-inter fonts-noto-cjk adb
   cmake ninja-build g++ pkg-config
 )
-test_pkgs=(libcpp-httplib-dev xvfb xauth aapt android-framework-res)
+test_pkgs=(libcpp-httplib-dev xvfb xauth aapt android-framework-res qt6-base-private-dev)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-}" == "--tests" ]]; then

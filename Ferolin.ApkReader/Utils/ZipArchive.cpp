@@ -500,9 +500,14 @@ void ZipArchive::ExtractTo(const QString& folder, qint64 maxEntrySize)
             throw ZipException(QStringLiteral("The folder for '%1' cannot be created.").arg(target));
 
         FilePtr file = d->OpenEntry(i, st, maxEntrySize);
+        // Unbuffered: a buffered QSaveFile misses a write error that shows only at the final
+        // flush and commits a torn file. Leaving on a failure discards the copy.
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+        const auto cannotWrite = [&] {
+            return ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+        };
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw cannotWrite();
         char block[64 * 1024];
         qint64 total = 0;
         for (;;) {
@@ -515,13 +520,18 @@ void ZipArchive::ExtractTo(const QString& folder, qint64 maxEntrySize)
             total += n;
             if (total > qint64(st.size))
                 throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
-            if (out.write(block, n) != n)
-                throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+            // A short write is no failure by itself; the next one gives the reason.
+            for (qint64 done = 0; done < n;) {
+                const qint64 written = out.write(block + done, n - done);
+                if (written <= 0)
+                    throw cannotWrite();
+                done += written;
+            }
         }
         if (total != qint64(st.size))
             throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
         if (!out.commit())
-            throw ZipException(QStringLiteral("The file '%1' cannot be written: %2").arg(target, out.errorString()));
+            throw cannotWrite();
     }
 }
 

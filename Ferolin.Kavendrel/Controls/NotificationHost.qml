@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Ferolin.Kavendrel
 
 // The window's notifications, stacked at the top right, newest last. Each card leaves
-// when its time is up or when it is clicked.
+// when its time is up or when it is clicked; Tab reaches the cards after every other
+// control, and Enter, Space or a screen reader's press closes the one it is on.
 Item {
     id: host
 
@@ -38,13 +39,27 @@ Item {
                 readonly property color accent: [Theme.InformationBrush, Theme.SuccessBrush, Theme.WarningBrush,
                     Theme.ErrorBrush][Math.max(0, Math.min(3, card.type))]
 
+                function close() {
+                    manager.Close(card.index)
+                }
+
                 objectName: "notificationCard"
                 width: stack.width
                 height: texts.implicitHeight + 20
                 radius: 4
                 color: Theme.NotificationBackgroundBrush
-                border.color: Theme.ControlBorderBrush
-                border.width: 1
+                border.color: activeFocus ? Theme.AccentBrush : Theme.ControlBorderBrush
+                border.width: activeFocus ? 2 : 1
+                activeFocusOnTab: true
+
+                Accessible.role: Accessible.Notification
+                Accessible.name: card.title.length > 0 ? card.title : card.message
+                Accessible.description: card.title.length > 0 ? card.message : ""
+                Accessible.focusable: true
+                Accessible.onPressAction: card.close()
+                Keys.onReturnPressed: card.close()
+                Keys.onEnterPressed: card.close()
+                Keys.onSpacePressed: card.close()
 
                 Rectangle {
                     x: 1
@@ -84,9 +99,10 @@ Item {
                     }
                 }
 
+                // A click closes the card without taking the keyboard from where it was.
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: manager.Close(card.index)
+                    onClicked: card.close()
                 }
             }
         }

@@ -61,6 +61,10 @@ bool ReadFloat(const NumberToken& n, float& out)
 
 void Reader::Run(std::string_view text)
 {
+    // The tokeniser takes a NUL byte for the end of the text, so "{...}\0{...}" would read as
+    // its first value. No JSON text holds a raw NUL (inside a string it must be escaped).
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw JsonException("The text is not valid JSON at byte " + std::to_string(nul + 1) + ": a NUL byte.");
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), this, nlohmann::json::input_format_t::json,
         /*strict=*/true, /*ignore_comments=*/false);
     if (!ok)

@@ -196,8 +196,12 @@ void AppendFloat(std::string& out, float value)
 {
     if (!std::isfinite(value))
         throw JsonException("A float that is not finite cannot be written as JSON.");
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    // An integral value goes out as its plain digits: the shortest form alone would write
+    // 100000 as "1e+05". The fixed form of an integral float is its exact integer, which
+    // reads back as the same float and needs at most 39 digits and a sign.
+    char buf[64];
+    const auto res = std::trunc(value) == value ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                                                : std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, res.ptr);
 }
 

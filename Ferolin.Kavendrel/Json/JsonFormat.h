@@ -14,7 +14,8 @@ std::string ToCamelCase(std::string_view name);
 // Appends text as a JSON string literal, quotes included, with the contract's escaping.
 void AppendEscapedString(std::string& out, std::string_view utf8);
 
-// Shortest text that reads back as the same float; throws JsonException when not finite.
+// Shortest text that reads back as the same float, an integral value without point or
+// exponent; throws JsonException when not finite.
 void AppendFloat(std::string& out, float value);
 
 // ISO 8601 extended form: fraction without trailing zeros, then nothing, "Z" or the offset.

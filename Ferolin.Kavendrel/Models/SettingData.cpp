@@ -1,11 +1,11 @@
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 
 #include "Ferolin.Kavendrel/AppJsonSerializerContext.h"
+#include "Ferolin.Kavendrel/Utils/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <mutex>
 #include <stdexcept>
@@ -35,19 +35,6 @@ QString SettingData::FilePath()
 namespace {
 
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
-
-// Writes through a temporary file that replaces the target only once it is complete, so a
-// crash or a full disk never leaves half a file behind.
-void writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-}
 
 // The whole file, or nothing when there is none; a file that cannot be read throws.
 std::optional<QByteArray> readIfExists(const QString& path)
@@ -103,7 +90,7 @@ void SettingData::Load()
 void SettingData::Save() const
 {
     const std::string text = AppJsonSerializerContext::Serialize(*this, AppJsonSerializerContext::FileOptions());
-    writeAtomically(FilePath(), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    Utils::AtomicFile::Write(FilePath(), text);
 }
 
 bool SettingData::IsPlainFileName(const QString& name)
@@ -120,7 +107,7 @@ bool SettingData::IsPlainFileName(const QString& name)
 
 void SettingData::SaveBytes(const QString& name, const QByteArray& bytes)
 {
-    writeAtomically(contentFile(name), bytes);
+    Utils::AtomicFile::Write(contentFile(name), bytes);
 }
 
 std::optional<QByteArray> SettingData::LoadBytes(const QString& name)

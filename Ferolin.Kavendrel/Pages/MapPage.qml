@@ -16,6 +16,9 @@ Item {
             anchors.fill: parent
             activeFocusOnTab: true
             background: Theme.Container3BackgroundBrush
+            // It takes the keyboard, so a screen reader must be able to say what it is.
+            Accessible.role: Accessible.Canvas
+            Accessible.name: "Radar"
         }
     }
 }

@@ -18,8 +18,12 @@ Item {
             objectName: "contactButton"
             anchors.centerIn: parent
             flat: true
+            // The button's own text, drawn under the picture, is its name for a screen reader.
+            text: "Contact Us"
             enabled: page.viewModel.BuyCommand.canExecute
             onClicked: page.viewModel.BuyCommand.execute()
+            // Qt Quick's buttons ignore a screen reader's press.
+            Accessible.onPressAction: if (enabled) clicked()
 
             contentItem: Column {
                 spacing: 8
@@ -33,7 +37,7 @@ Item {
 
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Contact Us"
+                    text: contactButton.text
                     color: Theme.DefaultForegroundBrush
                     font: contactButton.font
                 }

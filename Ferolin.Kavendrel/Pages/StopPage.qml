@@ -58,14 +58,19 @@ Item {
                         currentIndex: page.viewModel.DeviceStatusList.indexOf(page.viewModel.DeviceID)
                         displayText: currentIndex < 0 ? "Select one running device" : currentText
                         onActivated: index => page.viewModel.DeviceID = page.viewModel.DeviceStatusList[index]
+                        // The picker's name is already the text it shows; the style's inner
+                        // text field would only be an unnamed second entry on the bus.
+                        Component.onCompleted: contentItem.Accessible.ignored = true
                     }
 
+                    // Written back on every change of the tick, not on toggled alone: a
+                    // screen reader's toggle and toggle() change it without that signal.
                     CheckBox {
                         objectName: "shutDownCheck"
                         Layout.alignment: Qt.AlignVCenter
                         text: "ShutDown device"
                         checked: page.viewModel.ShutFlag
-                        onToggled: page.viewModel.ShutFlag = checked
+                        onCheckedChanged: page.viewModel.ShutFlag = checked
                     }
 
                     Button {
@@ -80,6 +85,8 @@ Item {
                         text: "Stop"
                         enabled: page.viewModel.StopCommand.canExecute
                         onClicked: page.viewModel.StopCommand.execute()
+                        // Qt Quick's buttons ignore a screen reader's press.
+                        Accessible.onPressAction: if (enabled) clicked()
                     }
                 }
             }

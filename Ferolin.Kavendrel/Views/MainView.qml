@@ -65,8 +65,12 @@ Item {
                     leftPadding: 10
                     spacing: 10
 
+                    // The texts an operator reads are on the accessibility bus too: a screen
+                    // reader learns from them which page is open and how the server is.
                     Text {
                         objectName: "viewTitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: root.viewModel.ViewTitle
                         font.pixelSize: 18
                         font.weight: 600
@@ -83,6 +87,8 @@ Item {
 
                     Text {
                         objectName: "viewSubTitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: root.viewModel.ViewSubTitle
                         font.pixelSize: 18
                         opacity: 0.85
@@ -141,6 +147,8 @@ Item {
                     id: statusText
 
                     objectName: "statusText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.left: parent.left
                     anchors.right: aliveText.left
                     anchors.verticalCenter: parent.verticalCenter
@@ -155,6 +163,8 @@ Item {
                     id: aliveText
 
                     objectName: "aliveText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.right: grip.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.viewModel.AlvieTime

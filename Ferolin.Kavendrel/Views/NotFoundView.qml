@@ -9,6 +9,8 @@ Item {
 
     Text {
         objectName: "notFoundText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.centerIn: parent
         text: "Not Found: " + view.viewModel.Title
         color: Theme.DefaultForegroundBrush

@@ -33,35 +33,64 @@ Rectangle {
         viewModel.NavigateViewToItemInfo(page)
     }
 
-    component Tile: Rectangle {
+    // Up and Down move the keyboard from tile to tile through both lists, as one column;
+    // they pick nothing. Enter or Space picks, as a click does.
+    function moveFocus(order, step) {
+        const next = order + step
+        if (next < 0 || next >= topPages.length + bottomPages.length)
+            return
+        const list = next < topPages.length ? itemListBox : bottomListBox
+        const index = next < topPages.length ? next : next - topPages.length
+        list.positionViewAtIndex(index, ListView.Contain)
+        const target = list.itemAtIndex(index)
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // A button named after its page's short title, so Tab reaches it and a screen reader
+    // finds it; the picked tile also tells the screen reader it is the selected one.
+    component Tile: AbstractButton {
         id: tile
 
         required property PageInfo modelData
+        required property int index
 
         readonly property bool selected: selector.selectedPage === modelData
+        readonly property int order: index + (ListView.view === bottomListBox ? selector.topPages.length : 0)
 
         objectName: "tile-" + modelData.ShortTitle
+        text: modelData.ShortTitle
         width: ListView.view ? ListView.view.width : implicitWidth
-        implicitHeight: column.implicitHeight + 2 * 5 + 2 * 5
-        color: "transparent"
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        topPadding: 2 * 5
+        bottomPadding: 2 * 5
+        leftPadding: Theme.LayoutUnit * 0.5 + 8
+        rightPadding: Theme.LayoutUnit * 0.5 + 8
+        hoverEnabled: true
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: 2
-            anchors.bottomMargin: 2
-            anchors.leftMargin: 4
-            anchors.rightMargin: 4
+        Accessible.selectable: true
+        Accessible.selected: selected
+        // Qt Quick's buttons ignore a screen reader's press.
+        Accessible.onPressAction: if (enabled) clicked()
+
+        onClicked: selector.pick(modelData)
+        Keys.onUpPressed: selector.moveFocus(order, -1)
+        Keys.onDownPressed: selector.moveFocus(order, 1)
+
+        topInset: 2
+        bottomInset: 2
+        leftInset: 4
+        rightInset: 4
+
+        background: Rectangle {
             radius: 4
             color: tile.selected ? Theme.ListItemSelectedBackgroundBrush
-                                 : hover.hovered ? Theme.ListItemHoverBackgroundBrush : "transparent"
+                                 : tile.hovered ? Theme.ListItemHoverBackgroundBrush : "transparent"
+            border.color: Theme.AccentBrush
+            border.width: tile.visualFocus ? 2 : 0
         }
 
-        Column {
-            id: column
-
-            x: Theme.LayoutUnit * 0.5 + 8
-            width: tile.width - 2 * x
-            anchors.verticalCenter: parent.verticalCenter
+        contentItem: Column {
             spacing: 2
 
             Image {
@@ -77,20 +106,12 @@ Rectangle {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: tile.modelData.ShortTitle
+                text: tile.text
                 font.pixelSize: 12
                 wrapMode: Text.NoWrap
                 elide: Text.ElideRight
                 color: tile.selected ? Theme.DefaultForegroundBrush : Theme.DefaultForegroundBrushTertiary
             }
-        }
-
-        HoverHandler {
-            id: hover
-        }
-
-        TapHandler {
-            onTapped: selector.pick(tile.modelData)
         }
     }
 
@@ -107,8 +128,12 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: selector.topPages
         delegate: Tile {}
+        // Only there while the tiles overflow: a screen reader would find it even while
+        // it is drawn fully transparent.
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
+            visible: size < 1
+            Accessible.name: "Pages"
         }
     }
 

@@ -1,8 +1,13 @@
-// Reads the summary of every package named on the command line N times and prints the
-// time per read, beside `aapt dump badging` on the same file when aapt is on the PATH,
-// the peak memory next to the inflated size of the file's resource table, and where the
-// time of a summary goes.
-//   apkreader-bench [-n N] [--no-aapt] [--no-breakdown] file.apk...
+// Times the package summary of every package named on the command line (by default every
+// fixture package and Debian's framework-res.apk) beside `aapt dump badging` on the same
+// file, in rounds that take turns so a noisy moment hits both sides:
+// - in-process: ApkReader::Read in this warm process, against aapt as a whole process;
+// - whole process: apkreader-oneshot (start, read one file, print, end) against aapt, each
+//   started the same way with its output discarded; and what starting apkreader-oneshot
+//   alone costs (--start-only), which no reading can win back.
+// The ratios are the median of the rounds' own ratios. Also prints the peak memory next to
+// the inflated size of the file's resource table and where the time of a summary goes.
+//   apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]
 
 #include "Ferolin.ApkReader/ApkInfoHandler.h"
 #include "Ferolin.ApkReader/ApkReader.h"
@@ -11,16 +16,23 @@
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+extern char** environ;
 #endif
 
 namespace {
@@ -29,7 +41,7 @@ using namespace Ferolin::ApkReader;
 
 QTextStream out(stdout);
 
-double peakRssMiB()
+double PeakRssMiB()
 {
 #ifdef Q_OS_UNIX
     rusage usage{};
@@ -45,8 +57,16 @@ struct Stats {
     double median = 0;
 };
 
+Stats Of(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return Stats{values.front(), values[values.size() / 2]};
+}
+
 template <typename F>
-Stats time(int runs, F&& run)
+Stats Time(int runs, F&& run)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -55,22 +75,80 @@ Stats time(int runs, F&& run)
         run();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return Stats{ms.front(), ms[ms.size() / 2]};
+    return Of(std::move(ms));
 }
 
-QString ms(double ms)
+QString Ms(double ms)
 {
     return QString::number(ms, 'f', 2);
 }
 
-void printTimes(const char* what, const Stats& stats, const char* per)
+void PrintTimes(const QString& what, const Stats& stats, const char* per)
 {
-    out << "  " << QString::fromLatin1(what).leftJustified(26) << " min " << ms(stats.min) << " ms, median "
-        << ms(stats.median) << " ms per " << per << "\n";
+    out << "  " << what.leftJustified(36) << " min " << Ms(stats.min) << " ms, median " << Ms(stats.median)
+        << " ms per " << per << "\n";
 }
 
-qint64 tableSize(const QString& path)
+// The environment this benchmark was started with: both sides of a whole-process round get
+// it unchanged (the one-shot reader sets TZ itself, as the program's entry point does).
+class Spawner {
+public:
+    Spawner()
+    {
+#ifdef Q_OS_UNIX
+        for (char** e = environ; *e; ++e)
+            m_environment.emplace_back(*e);
+#endif
+    }
+
+    // Milliseconds from start to end of one process with its output discarded; negative
+    // when it could not start or did not end with exit code 0.
+    double Run(const QString& program, const QStringList& args) const
+    {
+#ifdef Q_OS_UNIX
+        std::vector<std::string> strings{program.toStdString()};
+        for (const QString& arg : args)
+            strings.push_back(arg.toStdString());
+        std::vector<char*> argv;
+        for (std::string& s : strings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = m_environment;
+        std::vector<char*> envp;
+        for (std::string& s : environment)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        QElapsedTimer timer;
+        timer.start();
+        pid_t pid = 0;
+        const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        int status = 0;
+        const bool ended = started == 0 && waitpid(pid, &status, 0) == pid;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        posix_spawn_file_actions_destroy(&actions);
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+#else
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, args);
+        const bool ended = process.waitForFinished(-1);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;
+#endif
+    }
+
+private:
+    std::vector<std::string> m_environment;
+};
+
+qint64 TableSize(const QString& path)
 {
     try {
         auto archive = Utils::ZipArchive::OpenFile(path);
@@ -84,7 +162,7 @@ qint64 tableSize(const QString& path)
 }
 
 // The steps of ApkReader::Read one by one, each timed on its own.
-void printBreakdown(const QString& file, int runs)
+void PrintBreakdown(const QString& file, int runs)
 {
     const ApkResources resources = [&] {
         auto archive = Utils::ZipArchive::OpenFile(file);
@@ -97,24 +175,46 @@ void printBreakdown(const QString& file, int runs)
     const QSet<quint32> ids = handler.EntriesNeeded(manifest).value_or(QSet<quint32>());
     const Arsc::ArscFile table = ArscReader::ReadSelected(tableBytes, ids);
 
-    out << "  breakdown (each step alone):\n";
-    printTimes("  open the archive", time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
+    out << "  breakdown (each step alone, in this process):\n";
+    PrintTimes(QStringLiteral("  open the archive"), Time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
     auto archive = Utils::ZipArchive::OpenFile(file);
-    printTimes("  walk and read entries", time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
-    printTimes("  convert the manifest", time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
-    printTimes("  read the table for it", time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }), "run");
-    printTimes("  fill the summary", time(runs, [&] {
+    PrintTimes(QStringLiteral("  walk and read entries"), Time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
+    PrintTimes(QStringLiteral("  convert the manifest"),
+               Time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
+    PrintTimes(QStringLiteral("  read the table for it"), Time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }),
+               "run");
+    PrintTimes(QStringLiteral("  fill the summary"), Time(runs, [&] {
                    ApkInfo info;
                    handler.Execute(manifest, table, info);
                }),
                "run");
-    printTimes("  (the whole table)", time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
+    PrintTimes(QStringLiteral("  (the whole table)"), Time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
 }
+
+QStringList DefaultFiles()
+{
+    QStringList files;
+    const QDir fixtures(QStringLiteral(KAVENDREL_APK_FIXTURES "/built"));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.apk")}, QDir::Files, QDir::Name))
+        files << fixtures.filePath(name);
+    const QString framework = QStringLiteral("/usr/share/android-framework-res/framework-res.apk");
+    if (QFileInfo::exists(framework))
+        files << framework;
+    return files;
+}
+
+struct Row {
+    QString file;
+    double inProcess = 0; // median ratios against aapt
+    double wholeProcess = 0;
+    double startOnly = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const Spawner spawner; // before TZ is set below
 #ifndef _WIN32
     // As the program's entry point does: without TZ, glibc reads the zone file again for
     // every ZIP entry that libzip opens.
@@ -135,25 +235,34 @@ int main(int argc, char** argv)
             withAapt = false;
         else if (args[i] == QLatin1String("--no-breakdown"))
             breakdown = false;
-        else
+        else if (args[i].startsWith(QLatin1Char('-'))) {
+            out << "usage: apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]\n";
+            return 2;
+        } else
             files << args[i];
     }
-    if (files.isEmpty()) {
-        out << "usage: apkreader-bench [-n N] [--no-aapt] [--no-breakdown] file.apk...\n";
-        return 2;
-    }
+    if (files.isEmpty())
+        files = DefaultFiles();
     const QString aapt = withAapt ? QStandardPaths::findExecutable(QStringLiteral("aapt")) : QString();
+    const QString oneShot = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-oneshot"));
+    if (spawner.Run(oneShot, {QStringLiteral("--start-only")}) < 0) {
+        out << "cannot run " << oneShot << "\n";
+        return 1;
+    }
 
 #ifndef _WIN32
     out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
         << "\n";
 #endif
-    out << "runs per file: " << runs << ", peak memory at start: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
+    out << "rounds per file: " << runs << ", peak memory at start: " << QString::number(PeakRssMiB(), 'f', 1) << " MiB\n";
+    if (aapt.isEmpty())
+        out << "aapt: not compared\n";
+    std::vector<Row> rows;
     for (const QString& file : files) {
         out << "\n" << file << "\n";
         ApkReader reader;
         try {
-            const auto info = reader.Read(file); // also warms the file cache and the public names
+            const auto info = reader.Read(file); // also warms the file cache
             out << "  package " << info.PackageName << ", version " << info.VersionCode << " " << info.VersionName
                 << ", label '" << info.Label << "', " << info.Permissions.size() << " permissions, "
                 << info.Locales.size() << " locales\n";
@@ -161,31 +270,79 @@ int main(int argc, char** argv)
             out << "  failed: " << e.what() << "\n";
             continue;
         }
-        const Stats ours = time(runs, [&] { reader.Read(file); });
-        printTimes("summary (ApkReader::Read)", ours, "read");
-        const qint64 table = tableSize(file);
-        out << "  peak memory so far:         " << QString::number(peakRssMiB(), 'f', 1) << " MiB (resource table "
-            << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
-            << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
-        if (!aapt.isEmpty()) {
-            const Stats theirs = time(runs, [&] {
-                QProcess process;
-                process.setStandardOutputFile(QProcess::nullDevice());
-                process.start(aapt, {QStringLiteral("dump"), QStringLiteral("badging"), file});
-                process.waitForFinished(-1);
-            });
-            printTimes("aapt dump badging", theirs, "run");
-            out << "  ratio (ours / aapt):        " << QString::number(ours.median / theirs.median, 'f', 2)
-                << " by median\n";
+        const QStringList aaptArgs{QStringLiteral("dump"), QStringLiteral("badging"), file};
+        if (spawner.Run(oneShot, {file}) < 0 || (!aapt.isEmpty() && spawner.Run(aapt, aaptArgs) < 0)) {
+            out << "  failed: apkreader-oneshot or aapt did not read the file\n";
+            continue;
         }
+
+        std::vector<double> inProcess, whole, start, theirs, inRatio, wholeRatio, startRatio;
+        bool failed = false;
+        for (int round = 0; round < runs && !failed; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            reader.Read(file);
+            inProcess.push_back(timer.nsecsElapsed() / 1e6);
+            // Turn about, so neither side always runs right after the other.
+            double ours = 0, aaptMs = 0;
+            const auto runOurs = [&] { ours = spawner.Run(oneShot, {file}); };
+            const auto runAapt = [&] {
+                aaptMs = aapt.isEmpty() ? 1 : spawner.Run(aapt, aaptArgs);
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runAapt();
+            } else {
+                runAapt();
+                runOurs();
+            }
+            const double startMs = spawner.Run(oneShot, {QStringLiteral("--start-only")});
+            failed = ours < 0 || aaptMs < 0 || startMs < 0;
+            whole.push_back(ours);
+            start.push_back(startMs);
+            if (!aapt.isEmpty()) {
+                theirs.push_back(aaptMs);
+                inRatio.push_back(inProcess.back() / aaptMs);
+                wholeRatio.push_back(ours / aaptMs);
+                startRatio.push_back(startMs / aaptMs);
+            }
+        }
+        if (failed) {
+            out << "  failed: a process of a round did not end with exit code 0\n";
+            continue;
+        }
+        PrintTimes(QStringLiteral("in-process (ApkReader::Read)"), Of(inProcess), "read");
+        PrintTimes(QStringLiteral("whole process (apkreader-oneshot)"), Of(whole), "run");
+        PrintTimes(QStringLiteral("  its start alone (--start-only)"), Of(start), "run");
+        if (!aapt.isEmpty()) {
+            PrintTimes(QStringLiteral("aapt dump badging (whole process)"), Of(theirs), "run");
+            const Row row{QFileInfo(file).fileName(), Of(inRatio).median, Of(wholeRatio).median, Of(startRatio).median};
+            out << "  ratio in-process / aapt:              " << QString::number(row.inProcess, 'f', 2) << "\n"
+                << "  ratio whole process / aapt:           " << QString::number(row.wholeProcess, 'f', 2)
+                << " (start alone " << QString::number(row.startOnly, 'f', 2) << ")\n";
+            rows.push_back(row);
+        }
+        const qint64 table = TableSize(file);
+        out << "  peak memory so far:                   " << QString::number(PeakRssMiB(), 'f', 1)
+            << " MiB (resource table " << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
+            << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (breakdown) {
             try {
-                printBreakdown(file, runs);
+                PrintBreakdown(file, runs);
             } catch (const std::exception& e) {
                 out << "  breakdown failed: " << e.what() << "\n";
             }
         }
         out.flush();
+    }
+
+    if (!rows.empty()) {
+        out << "\nmedian ratios against aapt dump badging (" << runs << " rounds each):\n"
+            << "  " << QStringLiteral("file").leftJustified(24) << " in-process  whole process  (start alone)\n";
+        for (const Row& row : rows)
+            out << "  " << row.file.leftJustified(24) << " " << QString::number(row.inProcess, 'f', 2).rightJustified(10)
+                << "  " << QString::number(row.wholeProcess, 'f', 2).rightJustified(13) << "  "
+                << QString::number(row.startOnly, 'f', 2).rightJustified(13) << "\n";
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // Writes and reads a settings object of 10,000 content entries through the contract and,
-// in the same run, the same data through nlohmann::ordered_json's own dump and parse.
-// Prints both times and their ratio; the contract should be no slower (ratio <= 1.0).
+// in the same run, the same data through nlohmann::ordered_json's own dump and parse. The
+// rounds take turns (one of ours, one of theirs, the order swapped every round), so a noisy
+// moment hits both sides; the ratio is the median of the rounds' own ratios. The contract
+// should be no slower (ratio <= 1.0).
+//   bench_json [ROUNDS]
 
 #include "Ferolin.Kavendrel/AppJsonSerializerContext.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
@@ -10,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace Ferolin::Kavendrel;
 using Clock = std::chrono::steady_clock;
@@ -39,39 +44,63 @@ nlohmann::ordered_json toNlohmann(const Models::SettingData& s)
     return j;
 }
 
-template <class F> double bestOf(int rounds, F&& f)
+template <class F> double timeMs(F&& f)
 {
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     const auto settings = makeSettings(10'000);
     const auto json = toNlohmann(settings);
     std::size_t sink = 0;
 
-    const double ours = bestOf(20, [&] {
+    const auto runOurs = [&] {
         const std::string text = AppJsonSerializerContext::Serialize(settings, AppJsonSerializerContext::FileOptions());
         const auto back = AppJsonSerializerContext::Deserialize<Models::SettingData>(text,
             AppJsonSerializerContext::RegistryDefaults());
         sink += text.size() + back->ContentList->size();
-    });
-    const double theirs = bestOf(20, [&] {
+    };
+    const auto runTheirs = [&] {
         const std::string text = json.dump(2);
         const auto back = nlohmann::ordered_json::parse(text);
         sink += text.size() + back["ContentList"].size();
-    });
+    };
+    runOurs(); // warm both before the first timed round
+    runTheirs();
 
-    std::printf("contract  write+read: %8.2f ms\n", ours);
-    std::printf("nlohmann  dump+parse: %8.2f ms\n", theirs);
-    std::printf("ratio (contract / nlohmann): %.2f  [%zu]\n", ours / theirs, sink % 10);
+    std::vector<double> ours, theirs, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0, b = 0;
+        if (r % 2 == 0) {
+            a = timeMs(runOurs);
+            b = timeMs(runTheirs);
+        } else {
+            b = timeMs(runTheirs);
+            a = timeMs(runOurs);
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+
+    std::printf("rounds: %d, interleaved\n", rounds);
+    std::printf("contract  write+read: median %8.2f ms, min %8.2f ms\n", median(ours), *std::min_element(ours.begin(), ours.end()));
+    std::printf("nlohmann  dump+parse: median %8.2f ms, min %8.2f ms\n", median(theirs),
+                *std::min_element(theirs.begin(), theirs.end()));
+    std::printf("ratio (contract / nlohmann), median of the rounds: %.2f (lowest %.2f, highest %.2f)  [%zu]\n",
+                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), sink % 10);
     return 0;
 }

@@ -17,6 +17,9 @@ struct ZipItem {
     QString name;
     QByteArray data;
     bool store = false; // else deflated
+    // Unix file type and permissions (st_mode) to record, as a Unix zip does; 0 records none.
+    // A symbolic link is the mode 0120777 with its target as data.
+    unsigned unixMode = 0;
 };
 
 inline QByteArray MakeZip(const QList<ZipItem>& items)
@@ -35,6 +38,8 @@ inline QByteArray MakeZip(const QList<ZipItem>& items)
             throw std::runtime_error(zip_strerror(archive));
         zip_set_file_compression(archive, zip_uint64_t(index), item.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         zip_file_set_mtime(archive, zip_uint64_t(index), 315532800, 0); // 1980-01-01, so the bytes repeat
+        if (item.unixMode != 0)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(item.unixMode) << 16);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write the archive");

@@ -6,7 +6,10 @@
 #include "Ferolin.ApkReader/BinaryXmlConvert.h"
 #include "Ferolin.ApkReader/PublicValuesReader.h"
 
+#include <QFile>
+#include <QMap>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace Ferolin::ApkReader;
 using namespace ApkTest;
@@ -112,8 +115,42 @@ private slots:
         const auto& attributes = mapped.DocumentElement()->Attributes();
         QCOMPARE(attributes.at(0).LocalName, QStringLiteral("name"));
         QCOMPARE(attributes.at(1).LocalName, QStringLiteral("label"));
-        QCOMPARE(PublicValuesReader::Values().value(0x01010001), QStringLiteral("label"));
-        QCOMPARE(PublicValuesReader::Values().value(0x0101021b), QStringLiteral("versionCode"));
+        QCOMPARE(PublicValuesReader::Find(0x01010001), QStringLiteral("label"));
+        QCOMPARE(PublicValuesReader::Find(0x0101021b), QStringLiteral("versionCode"));
+    }
+
+    // The build compiles the table from the committed file: every entry must arrive, in
+    // order, and every lookup find its own name and nothing between or beyond.
+    void publicTableIsTheCommittedFile()
+    {
+        QFile file(QStringLiteral(KAVENDREL_PUBLIC_XML));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        QMap<quint32, QString> expected;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("public")) {
+                bool ok = false;
+                const quint32 id = xml.attributes().value(QLatin1String("id")).toUInt(&ok, 16);
+                QVERIFY(ok);
+                expected.insert(id, xml.attributes().value(QLatin1String("name")).toString());
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(expected.size() > 2000);
+
+        const auto table = PublicValuesReader::Values();
+        QCOMPARE(qsizetype(table.size()), expected.size());
+        auto want = expected.cbegin();
+        for (const auto& entry : table) {
+            QCOMPARE(entry.Id, want.key());
+            QCOMPARE(entry.Name().toString(), want.value());
+            QCOMPARE(PublicValuesReader::Find(entry.Id), want.value());
+            if (!expected.contains(entry.Id + 1))
+                QCOMPARE(PublicValuesReader::Find(entry.Id + 1), std::nullopt);
+            ++want;
+        }
+        for (const quint32 absent : {0u, 0x0100ffffu, 0x7f010000u, 0xffffffffu})
+            QCOMPARE(PublicValuesReader::Find(absent), std::nullopt);
     }
 
     void formatValue_data()

@@ -5,6 +5,7 @@
 
 #include "Ferolin.ApkReader/Utils/Crc32.h"
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -155,6 +156,31 @@ private slots:
         QFile c(out + QStringLiteral("/a/c.bin"));
         QVERIFY(c.open(QIODevice::ReadOnly));
         QCOMPARE(c.readAll(), "third entry, stored " + QByteArray(100, 'c'));
+    }
+
+    // A full disk or a size limit fails the extraction; the file the entry would replace
+    // keeps its bytes and no temporary copy stays behind.
+    void extractionThatCannotWriteKeepsThePreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        QFile old(out + QStringLiteral("/b.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        // Below any write buffer, so only a write that is checked at once sees the limit.
+        ZipArchive archive = ZipArchive::OpenBytes(MakeZip({{QStringLiteral("b.txt"), QByteArray(8192, 'n')}}));
+        QString failure;
+        {
+            KavendrelTest::FileSizeLimit limit(4096);
+            if (!limit.IsActive())
+                QSKIP("The system sets no file-size limit.");
+            failure = messageOf([&] { archive.ExtractTo(out); });
+        }
+        QCOMPARE(failure, QStringLiteral("The file '%1/b.txt' cannot be written: File too large").arg(out));
+        QCOMPARE(filesBelow(out), QStringList{QStringLiteral("b.txt")});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     void extractRefusesNamesOutsideTheFolder_data()

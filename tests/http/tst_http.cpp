@@ -22,6 +22,8 @@ using Route = LoopbackBackend::Route;
 namespace {
 
 constexpr int TimeoutMs = 250;
+// For a test whose request must not time out: room no load can eat.
+constexpr int RoomyTimeoutMs = 60'000;
 
 // What one call gave: its result as text, or that it threw.
 struct Outcome {
@@ -454,20 +456,23 @@ private slots:
 
     void contentUpdateThatChangesNothing_data()
     {
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("answer"); // "<cdn>" stands for the back end's address
         QTest::addColumn<bool>("reported");
-        QTest::newRow("empty catalogue") << R"({"contents":[]})" << false;
-        QTest::newRow("catalogue without contents") << "{}" << false;
-        QTest::newRow("JSON null") << "null" << false;
-        QTest::newRow("null contents") << R"({"contents":null})" << true;
+        QTest::addColumn<int>("downloads");
+        QTest::newRow("empty catalogue") << R"({"contents":[]})" << false << 0;
+        QTest::newRow("catalogue without contents") << "{}" << false << 0;
+        QTest::newRow("JSON null") << "null" << false << 0;
+        QTest::newRow("null contents") << R"({"contents":null})" << true << 0;
         QTest::newRow("null entry after a good one")
-            << QString::fromStdString(catalogue(m_backend ? m_backend->BaseUrl() : QString(), R"([{"id":1,"name":"A","icon":"a.png"},null])"))
-            << true;
+            << QString::fromStdString(catalogue("<cdn>", R"([{"id":1,"name":"A","icon":"a.png"},null])")) << true << 1;
     }
     void contentUpdateThatChangesNothing()
     {
         QFETCH(QString, answer);
         QFETCH(bool, reported);
+        QFETCH(int, downloads);
+        // The back end's address is known only once it runs, after the data are made.
+        answer.replace(QStringLiteral("<cdn>"), m_backend->BaseUrl());
         auto& s = SettingData::Instance();
         s.ContentList->push_back({9, "old", "old.png"});
         s.Save();
@@ -479,6 +484,7 @@ private slots:
         QCOMPARE(s.ContentList->size(), size_t(1));
         QCOMPARE(KavendrelTest::ReadFile(SettingData::FilePath()), before);
         QCOMPARE(m_status->StatusMessage(), reported ? QStringLiteral("Can't contact server.") : QStringLiteral("Ready"));
+        QCOMPARE(m_backend->Count("GET", "/Res/A/a.png"), downloads);
     }
 
     void contentEntryThatIsNoPlainFileNameIsSkipped()
@@ -498,6 +504,9 @@ private slots:
 
     void imageLargerThanTheCapIsSkipped()
     {
+        // The back end copies the large body before its headers go out; on a busy machine
+        // that alone took longer than the short deadline.
+        m_service = std::make_unique<DevHttpService>(RoomyTimeoutMs);
         const QString cdn = m_backend->BaseUrl() + "/cdn";
         m_backend->SetRoute("GET", "/zel/ZEL/deploy", Route{200, catalogue(cdn, R"([{"id":1,"name":"big","icon":"b.png"}])")});
         m_backend->SetRoute("GET", "/cdn/Res/big/b.png", Route{200, std::string(DevHttpService::MaxBodyBytes + 1, 'x')});

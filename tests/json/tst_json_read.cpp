@@ -40,6 +40,9 @@ template <class T> Attempt plainAttempt(const QString& json)
     return [json] { readPlain<T>(json); };
 }
 
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N> QByteArray raw(const char (&text)[N]) { return QByteArray(text, N - 1); }
+
 QString nested(int depth)
 {
     return QStringLiteral("{\"Skipped\":") + QString(depth - 1, QLatin1Char('[')) + QString(depth - 1, QLatin1Char(']'))
@@ -110,6 +113,41 @@ private slots:
     {
         QFETCH(Attempt, attempt);
         QVERIFY_THROWS_EXCEPTION(JsonException, attempt());
+    }
+
+    // After the value only JSON white space may stand; a NUL byte is no end of the text.
+    void onlyWhiteSpaceMayFollowTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("nothing") << QByteArray() << true;
+        QTest::newRow("JSON white space") << QByteArray(" \t\r\n  ") << true;
+        QTest::newRow("NUL") << raw("\0") << false;
+        QTest::newRow("NUL, then a second object") << raw("\0{\"DevFlag\":true}") << false;
+        QTest::newRow("white space, NUL, white space") << raw(" \0 ") << false;
+        QTest::newRow("second object") << QByteArray("{\"DevFlag\":true}") << false;
+        QTest::newRow("letter") << QByteArray("x") << false;
+        QTest::newRow("comma") << QByteArray(",") << false;
+        QTest::newRow("closing brace") << QByteArray("}") << false;
+        QTest::newRow("form feed") << QByteArray("\f") << false;
+        QTest::newRow("vertical tab") << QByteArray("\v") << false;
+        QTest::newRow("no-break space") << QByteArray("\xC2\xA0") << false;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") << false;
+        QTest::newRow("control character") << QByteArray("\x01") << false;
+    }
+    void onlyWhiteSpaceMayFollowTheValue()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, readable);
+        const QByteArray text = QByteArray("{\"DevFlag\":false}") + after;
+        const std::string_view json(text.constData(), static_cast<std::size_t>(text.size()));
+        if (readable) {
+            const auto read = Ctx::Deserialize<SettingData>(json, Ctx::RegistryDefaults());
+            QVERIFY(read);
+            QCOMPARE(read->DevFlag, false);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(JsonException, Ctx::Deserialize<SettingData>(json, Ctx::RegistryDefaults()));
+        }
     }
 
     void errorNamesWhereItFailed()

@@ -14,7 +14,9 @@
 
 #include <QtTest>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace JsonTest;
@@ -189,16 +191,51 @@ private slots:
         QTest::newRow("0.1") << 0.1f << "0.1";
         QTest::newRow("180") << 180.0f << "180";
         QTest::newRow("-10000") << -10000.0f << "-10000";
+        // Integral values never take an exponent: their digits in full, however many.
+        QTest::newRow("100000") << 100000.0f << "100000";
+        QTest::newRow("200000") << 200000.0f << "200000";
+        QTest::newRow("-3000000") << -3000000.0f << "-3000000";
+        QTest::newRow("2^24") << 16777216.0f << "16777216";
+        QTest::newRow("nearest to 123456789") << 123456789.0f << "123456792";
+        QTest::newRow("1e10") << 1e10f << "10000000000";
+        QTest::newRow("largest") << std::numeric_limits<float>::max() << "340282346638528859811704183484516925440";
+        QTest::newRow("lowest") << std::numeric_limits<float>::lowest() << "-340282346638528859811704183484516925440";
         QTest::newRow("1.5") << 1.5f << "1.5";
         QTest::newRow("zero") << 0.0f << "0";
-        QTest::newRow("largest") << std::numeric_limits<float>::max() << "3.4028235e+38";
         QTest::newRow("third") << 1.0f / 3.0f << "0.33333334";
+        QTest::newRow("fraction above 2^22") << 4194304.5f << "4194304.5";
+        QTest::newRow("0.001") << 0.001f << "0.001";
+        // Values below one keep their shortest form, which may be an exponent.
+        QTest::newRow("0.0001") << 0.0001f << "1e-04";
+        QTest::newRow("smallest normal") << std::numeric_limits<float>::min() << "1.1754944e-38";
+        QTest::newRow("smallest subnormal") << std::numeric_limits<float>::denorm_min() << "1e-45";
     }
     void floats()
     {
         QFETCH(float, value);
         QFETCH(QString, expected);
         QCOMPARE(wire(value), expected);
+    }
+
+    // Every finite float but zero (whose sign the reader does not keep) reads back as
+    // itself: each power of two with its neighbours.
+    void floatsReadBackUnchanged()
+    {
+        for (int exponent = -149; exponent <= 127; ++exponent) {
+            const float power = std::ldexp(1.0f, exponent);
+            for (const float base : {power, std::nextafter(power, 0.0f), std::nextafter(power, INFINITY), power * 1.1f}) {
+                if (!std::isfinite(base) || base == 0)
+                    continue;
+                for (const float value : {base, -base}) {
+                    ExperienceVo vo;
+                    vo.Height = value;
+                    const QString text = wire(vo);
+                    const auto back = Ctx::Deserialize<ExperienceVo>(text.toStdString(), Ctx::WireOptions());
+                    QVERIFY2(back && std::bit_cast<std::uint32_t>(back->Height) == std::bit_cast<std::uint32_t>(value),
+                        qPrintable(text.section(QStringLiteral("\"height\":"), 1).section(QLatin1Char(','), 0, 0)));
+                }
+            }
+        }
     }
 
     void nonFiniteFloatFailsTheWrite()

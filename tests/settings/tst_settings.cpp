@@ -1,5 +1,7 @@
 #include "Ferolin.Kavendrel/AppJsonSerializerContext.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
+#include "Ferolin.Kavendrel/Utils/AtomicFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
@@ -11,6 +13,19 @@
 using namespace Ferolin::Kavendrel;
 using namespace Ferolin::Kavendrel::Models;
 using Ferolin::Message::Text;
+
+namespace {
+// What the call threw, or "<no failure>".
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("<no failure>");
+}
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -134,6 +149,62 @@ private slots:
         QVERIFY(bytes.startsWith("{\r\n  \"DevFlag\""));
         QVERIFY(bytes.endsWith("}"));
         QVERIFY(!bytes.contains('x'));
+    }
+
+    // A full disk or a size limit fails the save with the reason and keeps the previous
+    // file byte for byte; no temporary copy stays behind.
+    void failedWriteKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings") << "setting.json";
+        QTest::newRow("content image") << "7_Ocean Trip_icon.png";
+    }
+    void failedWriteKeepsThePreviousFile()
+    {
+        QFETCH(QString, name);
+        const bool settings = name == QLatin1String("setting.json");
+        auto& s = SettingData::Instance();
+        QDir().mkpath(SettingData::LocalPath());
+        if (settings)
+            s.Save();
+        else
+            SettingData::SaveBytes(name, QByteArray(100, 'o'));
+        const QString path = SettingData::LocalPath() + QLatin1Char('/') + name;
+        const QByteArray before = KavendrelTest::ReadFile(path);
+        QVERIFY(!before.isEmpty() && before.size() < 1024);
+        // Several kilobytes: small enough that a buffered writer would hold them all until
+        // its final flush.
+        for (int i = 0; i < 60; ++i)
+            s.ContentList->push_back({i, "Content " + std::to_string(i), "icon.png"});
+
+        QString failure;
+        {
+            KavendrelTest::FileSizeLimit limit(1024);
+            if (!limit.IsActive())
+                QSKIP("The system sets no file-size limit.");
+            failure = failureOf([&] {
+                if (settings)
+                    s.Save();
+                else
+                    SettingData::SaveBytes(name, QByteArray(8192, 'n'));
+            });
+        }
+        QCOMPARE(failure, QStringLiteral("Cannot write '%1': File too large").arg(path));
+        QCOMPARE(KavendrelTest::ReadFile(path), before);
+        QCOMPARE(QDir(SettingData::LocalPath()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // A save killed part-way leaves its temporary copy beside "setting.json"; the next
+    // save into the folder removes it.
+    void saveRemovesACopyLeftByAKilledSave()
+    {
+        QDir().mkpath(SettingData::LocalPath());
+        // Left by an earlier process that had this one's id: it is no copy this one writes.
+        const QString left = Utils::AtomicFile::TemporaryName(
+            QStringLiteral("setting.json"), QCoreApplication::applicationPid(), 424242);
+        QVERIFY(KavendrelTest::WriteFile(SettingData::LocalPath() + QLatin1Char('/') + left, "{\r\n  \"DevFl"));
+        SettingData::Instance().Save();
+        QCOMPARE(QDir(SettingData::LocalPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"setting.json"});
     }
 
     void bytesAreStoredExactly()

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <thread>
 
 namespace KavendrelTest {
@@ -18,6 +20,21 @@ struct LoopbackBackend::Impl {
     mutable std::mutex mutex;
     std::map<std::pair<std::string, std::string>, Route> routes;
     std::vector<Request> requests;
+    // Waits in handlers end when the back end goes away, so it never hangs on them.
+    std::condition_variable wake;
+    bool stopping = false;
+
+    // False when the back end is stopping.
+    bool pause(std::chrono::milliseconds duration)
+    {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, duration, [this] { return stopping; });
+    }
+    void holdUntilStopped()
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping; });
+    }
 
     // httplib hands a handler no socket; find the connection by its two ports and cut it,
     // so the client sees the connection close without a byte of answer.
@@ -58,14 +75,22 @@ struct LoopbackBackend::Impl {
             res.status = 404;
             return;
         }
-        if (route.DelayBeforeHeadersMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(route.DelayBeforeHeadersMs));
+        if (route.DelayBeforeHeadersMs > 0 && !pause(std::chrono::milliseconds(route.DelayBeforeHeadersMs)))
+            return;
         if (route.CloseWithoutAnswer) {
             cutConnection(req.remote_port);
             res.status = 500;
             return;
         }
         res.status = route.Status;
+        if (!route.BodyFile.empty()) {
+            serveFile(route, res);
+            return;
+        }
+        if (route.StallAfterBytes >= 0 || route.CutAfterBytes >= 0) {
+            serveBroken(route, res);
+            return;
+        }
         if (route.TrickleChunks <= 0) {
             res.set_content(route.Body, route.ContentType.c_str());
             return;
@@ -78,6 +103,41 @@ struct LoopbackBackend::Impl {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 const std::size_t n = std::min(piece, body->size() - offset);
                 return sink.write(body->data() + offset, n);
+            });
+    }
+
+    void serveBroken(const Route& route, httplib::Response& res)
+    {
+        const auto body = std::make_shared<std::string>(route.Body);
+        const long long stopAt = route.StallAfterBytes >= 0 ? route.StallAfterBytes : route.CutAfterBytes;
+        const std::size_t head = std::min<std::size_t>(body->size(), static_cast<std::size_t>(stopAt));
+        const bool stall = route.StallAfterBytes >= 0;
+        res.set_content_provider(body->size(), route.ContentType.c_str(),
+            [this, body, head, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset < head)
+                    return sink.write(body->data() + offset, head - offset);
+                if (stall)
+                    holdUntilStopped();
+                return false; // closes the connection
+            });
+    }
+
+    void serveFile(const Route& route, httplib::Response& res)
+    {
+        std::FILE* file = std::fopen(route.BodyFile.c_str(), "rb");
+        if (!file) {
+            res.status = 500;
+            return;
+        }
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        const auto shared = std::shared_ptr<std::FILE>(file, [](std::FILE* f) { std::fclose(f); });
+        res.set_content_provider(static_cast<std::size_t>(size), route.ContentType.c_str(),
+            [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                char buffer[256 * 1024];
+                std::fseek(shared.get(), static_cast<long>(offset), SEEK_SET);
+                const std::size_t n = std::fread(buffer, 1, std::min(length, sizeof buffer), shared.get());
+                return n > 0 && sink.write(buffer, n);
             });
     }
 };
@@ -99,6 +159,11 @@ LoopbackBackend::LoopbackBackend()
 
 LoopbackBackend::~LoopbackBackend()
 {
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_all();
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();

@@ -22,6 +22,13 @@ public:
         int TrickleChunks = 0;        // the body goes out in this many pieces...
         int TrickleDelayMs = 0;       // ...with this pause before each
         bool CloseWithoutAnswer = false;
+        // The body's first bytes go out with a length header for the whole body; then the
+        // answer waits until the back end is destroyed (a stall), or the connection is
+        // closed (a body cut short). -1: the whole body goes out.
+        long long StallAfterBytes = -1;
+        long long CutAfterBytes = -1;
+        // The body is this file, streamed from disk (for bodies too large to hold twice).
+        std::string BodyFile = std::string();
     };
 
     struct Request {

@@ -49,6 +49,8 @@ QObject* ViewsFixture::newMain(int contents)
         }
     }
     releaseAll();
+    // A new main view model starts with a back end that has seen no stop order yet.
+    m_http->StopRequests.clear();
     ViewModelFixture::SetContentCount(contents);
     // The window's own message box: the main window of a test installs its host.
     Ferolin::Kavendrel::ViewModels::PageServices services;
@@ -123,6 +125,12 @@ void ViewsFixture::notify(const QString& message, const QString& title, int type
         if (auto* main = qobject_cast<MainViewModel*>(m_mains.constLast().data()))
             main->Messages()->ShowMessage(message, title, kind);
     }
+}
+
+QStringList& ViewsFixture::OpenedUrls()
+{
+    static QStringList urls;
+    return urls;
 }
 
 void ViewsFixture::countFrames(QObject* window)

@@ -52,6 +52,11 @@ public:
     // Sends a notification through the main view model; a type below 0 is none.
     Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
 
+    // The addresses the views asked the system to open, oldest first. Nothing is opened:
+    // the runner stands in for the browser for the whole run.
+    Q_INVOKABLE QStringList openedUrls() const { return OpenedUrls(); }
+    static QStringList& OpenedUrls();
+
     // Counts the frames a window draws, to see whether something keeps redrawing.
     Q_INVOKABLE void countFrames(QObject* window);
     Q_INVOKABLE int frames() const { return m_frames; }

@@ -234,4 +234,40 @@ TestCase {
         verify(lasted >= 4900, "expired after " + lasted + " ms")
         compare(cards(view).length, 0)
     }
+
+    // Each notice is on the accessibility bus with its title and text, Tab reaches it
+    // after every other control, and Enter (or a screen reader's press) closes it.
+    function test_notificationsFromTheKeyboardAndAScreenReader() {
+        const view = makeView(0)
+        Fixture.notify("Boom", "", 3)
+        Fixture.notify("Plain", "", -1)
+        Fixture.notify("Stop:True", "Device", 1)
+        const shown = cards(view)
+        compare(shown.length, 3)
+        const told = shown.map(card => {
+            const seen = Accessibility.of(card)
+            return [seen.role, seen.name, seen.description]
+        })
+        compare(told, [[Accessible.Notification, "Error", "Boom"], [Accessible.Notification, "Plain", ""],
+            [Accessible.Notification, "Device", "Stop:True"]])
+
+        const window = view.Window.window
+        findChild(view, "applicationButton").forceActiveFocus()
+        for (let i = 0; i < 20 && window.activeFocusItem !== shown[1]; ++i)
+            keyClick(Qt.Key_Tab)
+        compare(window.activeFocusItem, shown[1])
+        keyClick(Qt.Key_Tab)
+        compare(window.activeFocusItem, shown[2])
+        keyClick(Qt.Key_Return)
+        compare(view.notifications.Count, 2)
+        compare(cards(view).map(card => findChild(card, "notificationMessage").text), ["Boom", "Plain"])
+        verify(Accessibility.act(cards(view)[0], "Press"))
+        compare(cards(view).map(card => findChild(card, "notificationMessage").text), ["Plain"])
+        // A click does not take the keyboard from where the operator works.
+        const button = findChild(view, "applicationButton")
+        button.forceActiveFocus()
+        mouseClick(cards(view)[0])
+        compare(view.notifications.Count, 0)
+        compare(window.activeFocusItem, button)
+    }
 }

@@ -127,4 +127,117 @@ TestCase {
         tryVerify(() => findChild(window.contentItem, "messageBox") === null)
         compare(Fixture.stopRequests(), [])
     }
+
+    // However the box is ticked, the view model has the same word, and the stop order
+    // carries it.
+    function test_shutDownBoxWritesTheFlagHoweverItIsOperated_data() {
+        return [
+            { tag: "mouse", operate: box => mouseClick(box) },
+            { tag: "Space", operate: box => { box.forceActiveFocus(); keyClick(Qt.Key_Space) } },
+            { tag: "Enter", operate: box => { box.forceActiveFocus(); keyClick(Qt.Key_Return) } },
+            { tag: "screen reader's toggle", operate: box => verify(Accessibility.act(box, "Toggle")) },
+            { tag: "screen reader's press", operate: box => verify(Accessibility.act(box, "Press")) },
+            { tag: "toggle()", operate: box => box.toggle() },
+        ]
+    }
+
+    function test_shutDownBoxWritesTheFlagHoweverItIsOperated(data) {
+        const stopPage = vm.ProductData.Pages[1]
+        const shut = findChild(page, "shutDownCheck")
+        poll(["X12,Ready"])
+        choose(findChild(page, "devicePicker"), 0)
+
+        data.operate(shut)
+        compare(shut.checked, true)
+        compare(stopPage.ShutFlag, true)
+        compare(Accessibility.of(shut).checked, true)
+        data.operate(shut)
+        compare(shut.checked, false)
+        compare(stopPage.ShutFlag, false)
+        // The view model's word still shows in the box.
+        stopPage.ShutFlag = true
+        compare(shut.checked, true)
+        stopPage.ShutFlag = false
+        data.operate(shut)
+        compare(stopPage.ShutFlag, true)
+
+        Fixture.answerStop(true)
+        mouseClick(findChild(page, "stopButton"))
+        const box = findChild(window.contentItem, "messageBox")
+        tryCompare(box, "opened", true)
+        mouseClick(findChild(box.footer, "messageBoxButton-Yes"))
+        tryVerify(() => Fixture.stopRequests().length === 1)
+        compare(Fixture.stopRequests(), [[12, true]])
+    }
+
+    // The question takes the keyboard while it is open, its first button first, and
+    // gives it back to Stop when it closes.
+    function test_questionAnsweredWithoutAMouse_data() {
+        const keys = list => () => list.forEach(key => keyClick(key))
+        return [
+            { tag: "Enter on Yes", answer: keys([Qt.Key_Return]), requests: [[12, false]] },
+            { tag: "Space on Yes", answer: keys([Qt.Key_Space]), requests: [[12, false]] },
+            { tag: "Tab to No", answer: keys([Qt.Key_Tab, Qt.Key_Return]), requests: [] },
+            { tag: "Tab round within the box", answer: keys([Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Return]),
+                requests: [[12, false]] },
+            { tag: "Escape", answer: keys([Qt.Key_Escape]), requests: [] },
+            { tag: "screen reader's press on Yes", requests: [[12, false]],
+                answer: box => verify(Accessibility.act(findChild(box.footer, "messageBoxButton-Yes"), "Press")) },
+            { tag: "screen reader's press on No", requests: [],
+                answer: box => verify(Accessibility.act(findChild(box.footer, "messageBoxButton-No"), "Press")) },
+        ]
+    }
+
+    function test_questionAnsweredWithoutAMouse(data) {
+        poll(["X12,Ready"])
+        choose(findChild(page, "devicePicker"), 0)
+        Fixture.answerStop(true)
+        const stop = findChild(page, "stopButton")
+        stop.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        const box = findChild(window.contentItem, "messageBox")
+        verify(box)
+        tryCompare(box, "opened", true)
+        compare(window.activeFocusItem, findChild(box.footer, "messageBoxButton-Yes"))
+
+        data.answer(box)
+        tryVerify(() => findChild(window.contentItem, "messageBox") === null)
+        if (data.requests.length > 0)
+            tryVerify(() => Fixture.stopRequests().length > 0)
+        compare(Fixture.stopRequests(), data.requests)
+        compare(window.activeFocusItem, stop)
+    }
+
+    function test_questionAsAScreenReaderSeesIt() {
+        poll(["X12,Ready"])
+        choose(findChild(page, "devicePicker"), 0)
+        mouseClick(findChild(page, "stopButton"))
+        const box = findChild(window.contentItem, "messageBox")
+        tryCompare(box, "opened", true)
+        const seen = Accessibility.tree(window).map(node => [node.role, node.name])
+        const has = (role, name) => seen.some(n => n[0] === role && n[1] === name)
+        verify(has(Accessible.Dialog, "Quest"), JSON.stringify(seen))
+        verify(has(Accessible.StaticText, "Stop Device X12,Ready"), JSON.stringify(seen))
+        verify(has(Accessible.Button, "Yes"), JSON.stringify(seen))
+        verify(has(Accessible.Button, "No"), JSON.stringify(seen))
+    }
+
+    // The picker from the keyboard: Enter opens its list, the arrows move in it, Enter
+    // takes the entry; closed, the arrows choose at once.
+    function test_pickerFromTheKeyboard() {
+        const stopPage = vm.ProductData.Pages[1]
+        const picker = findChild(page, "devicePicker")
+        poll(["X12,Ready", "X13,Initializing"])
+        picker.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "visible", false)
+        compare(stopPage.DeviceID, "X13,Initializing")
+        keyClick(Qt.Key_Up)
+        compare(stopPage.DeviceID, "X12,Ready")
+        compare(findChild(page, "stopButton").enabled, true)
+    }
 }

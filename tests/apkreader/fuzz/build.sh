@@ -9,16 +9,15 @@ out=$root/build-fuzz
 lib=$root/Ferolin.ApkReader
 mkdir -p "$out/corpus"
 
-rcc=$(qtpaths6 --query QT_HOST_LIBEXECS 2>/dev/null || echo /usr/lib/qt6/libexec)/rcc
-cat > "$out/values.qrc" <<QRC
-<RCC><qresource prefix="/Ferolin.ApkReader"><file alias="Values/public.xml">$lib/Values/public.xml</file></qresource></RCC>
-QRC
-"$rcc" --name apkreader_values "$out/values.qrc" -o "$out/values_qrc.cpp"
+# The public names are compiled in as the CMake build does it (Values/CMakeLists.txt).
+(cd "$root" && clang++ -std=c++20 -O1 -fPIC $(pkg-config --cflags Qt6Core) \
+  Ferolin.ApkReader/Values/PublicValuesGenerator.cpp $(pkg-config --libs Qt6Core) -o "$out/apkreader-public-values")
+"$out/apkreader-public-values" "$lib/Values/public.xml" "$out/PublicValuesTable.cpp"
 
-sources=$(cd "$root" && find Ferolin.ApkReader -name '*.cpp' ! -name BoundedStream.cpp | sort)
+sources=$(cd "$root" && find Ferolin.ApkReader -name '*.cpp' ! -name BoundedStream.cpp ! -path '*/Values/*' | sort)
 (cd "$root" && clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" $(pkg-config --cflags Qt6Core libzip) \
-  tests/apkreader/fuzz/apkreader_fuzz.cpp $sources "$out/values_qrc.cpp" \
+  tests/apkreader/fuzz/apkreader_fuzz.cpp $sources "$out/PublicValuesTable.cpp" \
   $(pkg-config --libs Qt6Core libzip) -o "$out/apkreader-fuzz")
 
 # Seeds: each fixture's value pool (modes 0 and 4), table (mode 1), manifest (mode 2) and
