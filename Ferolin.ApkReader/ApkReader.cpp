@@ -39,7 +39,15 @@ ApkReader::~ApkReader() = default;
 ApkInfo ApkReader::Read(const QString& path)
 {
     Utils::ZipArchive archive = Utils::ZipArchive::OpenFile(path);
-    return summarise(ReadResources(archive));
+    try {
+        ApkInfo info = summarise(ReadResources(archive));
+        // The summary read views of the mapped file, which someone may have written to meanwhile.
+        archive.CheckUnchanged();
+        return info;
+    } catch (const ApkReaderException&) {
+        archive.CheckUnchanged(); // a file changed under the reader explains its failure
+        throw;
+    }
 }
 
 ApkInfo ApkReader::Read(QIODevice& stream)
@@ -60,7 +68,7 @@ ApkResources ApkReader::ReadResources(Utils::ZipArchive& archive)
     for (qint64 i = 0; i < count; ++i) {
         const QByteArrayView name = archive.EntryNameUtf8(i);
         if (isResourcesName(name)) {
-            resources.Set(QString::fromUtf8(name), archive.Read(i));
+            resources.Set(QString::fromUtf8(name), archive.ReadView(i));
         } else if (name.startsWith("lib/")) {
             const QByteArrayView rest = name.sliced(4);
             const qsizetype slash = rest.indexOf('/');

@@ -35,6 +35,8 @@ public:
     // The manifest and resource table bytes and the native-library folder names of the
     // archive in the device.
     static ApkResources ReadResources(QIODevice& stream);
+    // The same from an open archive; from a mapped file the bytes are views of the mapping,
+    // so check the archive with CheckUnchanged after using them.
     static ApkResources ReadResources(Utils::ZipArchive& archive);
     // "AndroidManifest.xml" or "resources.arsc", letters in any case.
     static bool CheckIsResources(const QString& name);

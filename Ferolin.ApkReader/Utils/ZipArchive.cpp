@@ -1,6 +1,7 @@
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
 
 #include "Ferolin.ApkReader/Utils/Crc32.h"
+#include "Ferolin.ApkReader/Utils/FileMapping.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,11 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <unistd.h>
-#endif
 
 namespace Ferolin::ApkReader::Utils {
 
@@ -37,33 +34,59 @@ ZipException openFailure(const QString& path, const QString& why)
                                         : QStringLiteral("The archive '%1' cannot be opened: %2").arg(path, why));
 }
 
-// Reads a QIODevice for libzip. Where the latest read began tells where libzip found the
-// data of an entry.
-struct DeviceSource {
+// Reads a mapped archive file or a QIODevice for libzip. Where the latest read began tells
+// where libzip found the data of an entry.
+struct ArchiveSource {
     QIODevice* device = nullptr;
+    const FileMapping* mapping = nullptr;
+    qint64 position = 0; // in the mapping
     zip_error_t error;
     qint64 lastReadAt = -1;
 
+    qint64 size() const { return mapping ? mapping->Size() : device->size(); }
+    qint64 pos() const { return mapping ? position : device->pos(); }
+    bool seek(qint64 to)
+    {
+        if (!mapping)
+            return device->seek(to);
+        position = to;
+        return true;
+    }
+
+    zip_int64_t read(char* data, zip_uint64_t length)
+    {
+        lastReadAt = pos();
+        if (!mapping) {
+            const qint64 n = device->read(data, qint64(std::min<zip_uint64_t>(length, 1u << 30)));
+            if (n < 0)
+                zip_error_set(&error, ZIP_ER_READ, 0);
+            return n < 0 ? -1 : n;
+        }
+        const qint64 n = std::min<qint64>(qint64(std::min<zip_uint64_t>(length, 1u << 30)), mapping->Size() - position);
+        if (n > 0)
+            std::memcpy(data, mapping->Data() + position, size_t(n));
+        // A page cut off meanwhile read as zeros.
+        if (mapping->Torn()) {
+            zip_error_set(&error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        position += std::max<qint64>(n, 0);
+        return std::max<qint64>(n, 0);
+    }
+
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
     {
-        auto* self = static_cast<DeviceSource*>(state);
-        QIODevice* device = self->device;
+        auto* self = static_cast<ArchiveSource*>(state);
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            if (!device->isOpen() || !device->isReadable() || device->isSequential()) {
+            if (!self->mapping
+                && (!self->device->isOpen() || !self->device->isReadable() || self->device->isSequential())) {
                 zip_error_set(&self->error, ZIP_ER_OPEN, 0);
                 return -1;
             }
-            return device->seek(0) ? 0 : (zip_error_set(&self->error, ZIP_ER_SEEK, 0), -1);
-        case ZIP_SOURCE_READ: {
-            self->lastReadAt = device->pos();
-            const qint64 n = device->read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
-            if (n < 0) {
-                zip_error_set(&self->error, ZIP_ER_READ, 0);
-                return -1;
-            }
-            return n;
-        }
+            return self->seek(0) ? 0 : (zip_error_set(&self->error, ZIP_ER_SEEK, 0), -1);
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char*>(data), length);
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
@@ -73,26 +96,25 @@ struct DeviceSource {
                 return -1;
             }
             zip_stat_init(st);
-            st->size = zip_uint64_t(device->size());
+            st->size = zip_uint64_t(self->size());
             st->valid |= ZIP_STAT_SIZE;
             return sizeof(*st);
         }
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&self->error, data, length);
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t offset = zip_source_seek_compute_offset(zip_uint64_t(device->pos()),
-                                                                      zip_uint64_t(device->size()), data, length,
-                                                                      &self->error);
+            const zip_int64_t offset = zip_source_seek_compute_offset(zip_uint64_t(self->pos()), zip_uint64_t(self->size()),
+                                                                      data, length, &self->error);
             if (offset < 0)
                 return -1;
-            if (!device->seek(offset)) {
+            if (!self->seek(offset)) {
                 zip_error_set(&self->error, ZIP_ER_SEEK, 0);
                 return -1;
             }
             return 0;
         }
         case ZIP_SOURCE_TELL:
-            return device->pos();
+            return self->pos();
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
@@ -120,27 +142,75 @@ struct SourceDeleter {
 };
 using SourcePtr = std::unique_ptr<zip_source_t, SourceDeleter>;
 
-// Stored entries from this size on are read from an archive file on several threads.
+// Stored entries from this size on are checked on several threads: checking tens of
+// megabytes on one thread takes longer than all the rest of a package summary.
 constexpr qint64 ParallelMinimum = 8ll * 1024 * 1024;
 constexpr qint64 PieceMinimum = 4ll * 1024 * 1024;
 constexpr unsigned MaxThreads = 4;
-// A piece is read and checked in blocks that stay in the processor's cache in between.
-constexpr qint64 Block = 256 * 1024;
+
+quint32 crcOf(QByteArrayView bytes)
+{
+    const qint64 size = bytes.size();
+    if (size < ParallelMinimum)
+        return Crc32::Compute(bytes);
+    const qint64 threads = std::min<qint64>(MaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+    const int pieces = int(std::clamp<qint64>(size / PieceMinimum, 1, threads));
+    const qint64 pieceLength = size / pieces;
+    const auto lengthOf = [&](int piece) { return piece + 1 == pieces ? size - piece * pieceLength : pieceLength; };
+    std::vector<quint32> crcs(pieces, 0);
+    const auto checkPiece = [&](int piece) { crcs[piece] = Crc32::Compute(bytes.sliced(piece * pieceLength, lengthOf(piece))); };
+    std::vector<std::thread> workers;
+    for (int piece = 1; piece < pieces; ++piece) {
+        try {
+            workers.emplace_back(checkPiece, piece);
+        } catch (const std::system_error&) {
+            checkPiece(piece); // no thread to spare: this one checks the piece itself
+        }
+    }
+    checkPiece(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    quint32 crc = crcs[0];
+    for (int piece = 1; piece < pieces; ++piece)
+        crc = Crc32::Combine(crc, crcs[piece], lengthOf(piece));
+    return crc;
+}
 
 } // namespace
 
 struct ZipArchive::Impl {
     zip_t* archive = nullptr;
     QByteArray data; // the bytes a buffer source reads, kept alive
-    std::unique_ptr<QFile> owned; // the archive file that OpenFile opened
-    std::unique_ptr<DeviceSource> device;
+    std::shared_ptr<FileMapping> mapping; // the archive file that OpenFile mapped
+    std::unique_ptr<QFile> owned; // the archive file that OpenFile could not map
+    std::unique_ptr<ArchiveSource> source;
+    QString path; // of the archive file, for messages
 
     ~Impl()
     {
         if (archive)
             zip_discard(archive);
-        if (device)
-            zip_error_fini(&device->error);
+        if (source)
+            zip_error_fini(&source->error);
+    }
+
+    ZipException ChangedFailure() const
+    {
+        return ZipException(QStringLiteral("The archive '%1' was changed or cut short while it was read.").arg(path));
+    }
+
+    // Runs a read of the archive. When it fails and the mapped file changed meanwhile, that
+    // is the failure, whatever libzip or a check made of the bytes it saw.
+    template <typename F>
+    auto Guarded(F&& read) const -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const ZipException&) {
+            if (mapping && mapping->Changed())
+                throw ChangedFailure();
+            throw;
+        }
     }
 
     zip_stat_t Stat(qint64 index) const
@@ -169,80 +239,106 @@ struct ZipArchive::Impl {
         return FilePtr(file);
     }
 
-    // Reads a large stored entry of an archive file straight from the file on several
-    // threads, each checking the CRC of its piece: reading and checking tens of megabytes
-    // on one thread takes longer than all the rest of a package summary. libzip still finds
-    // the entry: its data begins where libzip reads the entry's first byte. False, with
-    // nothing decided, when the entry is not read this way or its bytes do not check out;
-    // the ordinary path then reads it and names what is wrong.
-    bool ReadStoredInParallel(qint64 index, const zip_stat_t& st, QByteArray& bytes) const
+    static bool IsStored(const zip_stat_t& st)
     {
-#ifdef Q_OS_UNIX
-        const qint64 size = bytes.size();
-        if (!owned || size < ParallelMinimum)
-            return false;
+        return st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE);
+    }
+
+    static void CheckStoredSize(const zip_stat_t& st)
+    {
+        if (st.comp_size != st.size)
+            throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its stored size does not match its size.")
+                                   .arg(QString::fromUtf8(st.name)));
+    }
+
+    // A stored entry of a mapped file, checked in place: libzip still finds the entry, whose
+    // data begins where libzip reads its first byte. Nothing when the entry is not read this
+    // way or libzip cannot find its data within the file; the ordinary path then reads it
+    // and names what is wrong.
+    std::optional<QByteArrayView> ReadMapped(qint64 index, const zip_stat_t& st, qint64 maxSize) const
+    {
+        if (!mapping || !IsStored(st) || st.size == 0)
+            return std::nullopt;
+        CheckStoredSize(st);
+        OpenEntry(index, st, maxSize); // checks encryption and the size limit
         const SourcePtr first(zip_source_zip(archive, archive, zip_uint64_t(index), 0, 0, 1));
         if (!first || zip_source_open(first.get()) < 0)
-            return false;
+            return std::nullopt;
         char firstByte = 0;
-        device->lastReadAt = -1;
+        source->lastReadAt = -1;
         if (zip_source_read(first.get(), &firstByte, 1) != 1)
-            return false;
-        const qint64 start = device->lastReadAt;
-        if (start < 0 || start > owned->size() - size)
-            return false;
+            return std::nullopt;
+        const qint64 start = source->lastReadAt;
+        const qint64 size = qint64(st.size);
+        if (start < 0 || start > mapping->Size() - size || mapping->Data()[start] != firstByte)
+            return std::nullopt;
+        const QByteArrayView view(mapping->Data() + start, qsizetype(size));
+        const quint32 crc = crcOf(view);
+        if (mapping->Torn())
+            throw ChangedFailure();
+        if (crc != st.crc)
+            throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its CRC does not match.")
+                                   .arg(QString::fromUtf8(st.name)));
+        return view;
+    }
 
-        const int fd = owned->handle();
-        const qint64 threads = std::min<qint64>(MaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-        const int pieces = int(std::clamp<qint64>(size / PieceMinimum, 1, threads));
-        const qint64 pieceLength = size / pieces;
-        char* out = bytes.data();
-        std::vector<quint32> crcs(pieces, 0);
-        std::atomic<bool> failed{false};
-        const auto readPiece = [&](int piece) {
-            const qint64 from = piece * pieceLength;
-            const qint64 to = piece + 1 == pieces ? size : from + pieceLength;
-            quint32 crc = 0;
-            for (qint64 at = from; at < to;) {
-                if (failed.load(std::memory_order_relaxed))
-                    return;
-                const ssize_t n = ::pread(fd, out + at, size_t(std::min(Block, to - at)), off_t(start + at));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    failed = true;
-                    return;
-                }
-                crc = Crc32::Compute(QByteArrayView(out + at, n), crc);
-                at += n;
-            }
-            crcs[piece] = crc;
+    // The inflated bytes of an entry in memory of their own, read through libzip.
+    QByteArray ReadCopy(qint64 index, const zip_stat_t& st, qint64 maxSize) const
+    {
+        const QString name = QString::fromUtf8(st.name);
+        const auto unreadable = [&](const QString& why) {
+            return ZipException(QStringLiteral("The archive entry '%1' cannot be read: %2").arg(name, why));
         };
-        std::vector<std::thread> workers;
-        for (int piece = 1; piece < pieces; ++piece) {
-            try {
-                workers.emplace_back(readPiece, piece);
-            } catch (const std::system_error&) {
-                readPiece(piece); // no thread to spare: this one reads the piece itself
-            }
+        // A stored entry (a resource table of tens of megabytes, often) is read in two parts,
+        // which libzip passes through without its own CRC, and checked here several times faster.
+        const bool stored = IsStored(st) && st.size >= 2;
+        if (stored)
+            CheckStoredSize(st);
+        FilePtr file = OpenEntry(index, st, maxSize); // checks encryption and the size limit
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+
+        if (stored) {
+            file.reset();
+            const auto readPart = [&](qint64 start, qint64 length) {
+                const SourcePtr part(zip_source_zip(archive, archive, zip_uint64_t(index), 0, zip_uint64_t(start), length));
+                if (!part)
+                    throw unreadable(QString::fromUtf8(zip_strerror(archive)));
+                if (zip_source_open(part.get()) < 0)
+                    throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part.get()))));
+                qint64 done = 0;
+                while (done < length) {
+                    const zip_int64_t n = zip_source_read(part.get(), bytes.data() + start + done, zip_uint64_t(length - done));
+                    if (n < 0)
+                        throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part.get()))));
+                    if (n == 0)
+                        throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
+                    done += n;
+                }
+            };
+            readPart(0, bytes.size() - 1);
+            readPart(bytes.size() - 1, 1);
+            if (crcOf(bytes) != st.crc)
+                throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its CRC does not match.").arg(name));
+            return bytes;
         }
-        readPiece(0);
-        for (std::thread& worker : workers)
-            worker.join();
-        if (failed || out[0] != firstByte)
-            return false;
-        quint32 crc = crcs[0];
-        for (int piece = 1; piece < pieces; ++piece) {
-            const qint64 length = piece + 1 == pieces ? size - piece * pieceLength : pieceLength;
-            crc = Crc32::Combine(crc, crcs[piece], length);
+
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const zip_int64_t n = zip_fread(file.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
+            if (n < 0)
+                throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
+            if (n == 0)
+                throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
+            done += n;
         }
-        return crc == st.crc;
-#else
-        Q_UNUSED(index);
-        Q_UNUSED(st);
-        Q_UNUSED(bytes);
-        return false;
-#endif
+        // Reading on to the end is what makes libzip compare the CRC.
+        char extra;
+        const zip_int64_t n = zip_fread(file.get(), &extra, 1);
+        if (n < 0)
+            throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
+        if (n > 0)
+            throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
+        return bytes;
     }
 };
 
@@ -257,8 +353,6 @@ ZipArchive::~ZipArchive() = default;
 
 ZipArchive ZipArchive::OpenFile(const QString& path)
 {
-    // The archive reads the file through the same source as a device, which lets large
-    // stored entries be read from the file directly (ReadStoredInParallel).
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw openFailure(path, file->errorString());
@@ -268,7 +362,13 @@ ZipArchive ZipArchive::OpenFile(const QString& path)
     if (file->isSequential())
         throw openFailure(path, QStringLiteral("the file cannot seek."));
     auto impl = std::make_unique<Impl>();
-    QIODevice& device = *file;
+    impl->path = path;
+    // Mapped, the archive is read without copies into buffers of libzip's or ours; a file
+    // that cannot be mapped is read through the same source as a device.
+    impl->mapping = FileMapping::Map(int(file->handle()));
+    if (impl->mapping)
+        return openSource(std::move(impl), nullptr, path);
+    QIODevice* device = file.get();
     impl->owned = std::move(file);
     return openSource(std::move(impl), device, path);
 }
@@ -305,17 +405,18 @@ ZipArchive ZipArchive::OpenDevice(QIODevice& device)
         throw ZipException(QStringLiteral("The archive cannot be opened: the device is not open for reading or cannot seek."));
     if (device.size() == 0)
         throw ZipException(QStringLiteral("The archive cannot be opened: it is empty."));
-    return openSource(std::make_unique<Impl>(), device, QString());
+    return openSource(std::make_unique<Impl>(), &device, QString());
 }
 
-ZipArchive ZipArchive::openSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path)
+ZipArchive ZipArchive::openSource(std::unique_ptr<Impl> impl, QIODevice* device, const QString& path)
 {
-    impl->device = std::make_unique<DeviceSource>();
-    impl->device->device = &device;
-    zip_error_init(&impl->device->error);
+    impl->source = std::make_unique<ArchiveSource>();
+    impl->source->device = device;
+    impl->source->mapping = impl->mapping.get();
+    zip_error_init(&impl->source->error);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(&DeviceSource::Callback, impl->device.get(), &error);
+    zip_source_t* source = zip_source_function_create(&ArchiveSource::Callback, impl->source.get(), &error);
     if (!source) {
         const QString text = errorText(&error);
         zip_error_fini(&error);
@@ -326,6 +427,8 @@ ZipArchive ZipArchive::openSource(std::unique_ptr<Impl> impl, QIODevice& device,
         zip_source_free(source);
         const QString text = errorText(&error);
         zip_error_fini(&error);
+        if (impl->mapping && impl->mapping->Changed())
+            throw impl->ChangedFailure();
         throw openFailure(path, text);
     }
     zip_error_fini(&error);
@@ -382,68 +485,12 @@ std::optional<qint64> ZipArchive::IndexOf(const QString& name) const
 
 QByteArray ZipArchive::Read(qint64 index, qint64 maxSize)
 {
-    const zip_stat_t st = d->Stat(index);
-    const QString name = QString::fromUtf8(st.name);
-    const auto unreadable = [&](const QString& why) {
-        return ZipException(QStringLiteral("The archive entry '%1' cannot be read: %2").arg(name, why));
-    };
-    // A stored entry (a resource table of tens of megabytes, often) is read in two parts,
-    // which libzip passes through without its own CRC, and checked here several times faster.
-    const bool stored = st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE)
-        && st.size >= 2;
-    if (stored && st.comp_size != st.size)
-        throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its stored size does not match its size.").arg(name));
-    FilePtr file = d->OpenEntry(index, st, maxSize); // checks encryption and the size limit
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-
-    if (stored) {
-        file.reset();
-        if (d->ReadStoredInParallel(index, st, bytes))
-            return bytes;
-        const auto readPart = [&](qint64 start, qint64 length) {
-            zip_source_t* part = zip_source_zip(d->archive, d->archive, zip_uint64_t(index), 0, zip_uint64_t(start), length);
-            if (!part)
-                throw unreadable(QString::fromUtf8(zip_strerror(d->archive)));
-            const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owner(part, [](zip_source_t* s) {
-                zip_source_close(s);
-                zip_source_free(s);
-            });
-            if (zip_source_open(part) < 0)
-                throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part))));
-            qint64 done = 0;
-            while (done < length) {
-                const zip_int64_t n = zip_source_read(part, bytes.data() + start + done, zip_uint64_t(length - done));
-                if (n < 0)
-                    throw unreadable(QString::fromUtf8(zip_error_strerror(zip_source_error(part))));
-                if (n == 0)
-                    throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
-                done += n;
-            }
-        };
-        readPart(0, bytes.size() - 1);
-        readPart(bytes.size() - 1, 1);
-        if (Crc32::Compute(bytes) != st.crc)
-            throw ZipException(QStringLiteral("The archive entry '%1' is damaged: its CRC does not match.").arg(name));
-        return bytes;
-    }
-
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const zip_int64_t n = zip_fread(file.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
-        if (n < 0)
-            throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
-        if (n == 0)
-            throw ZipException(QStringLiteral("The archive entry '%1' is shorter than its stated size.").arg(name));
-        done += n;
-    }
-    // Reading on to the end is what makes libzip compare the CRC.
-    char extra;
-    const zip_int64_t n = zip_fread(file.get(), &extra, 1);
-    if (n < 0)
-        throw unreadable(QString::fromUtf8(zip_file_strerror(file.get())));
-    if (n > 0)
-        throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
-    return bytes;
+    return d->Guarded([&] {
+        const zip_stat_t st = d->Stat(index);
+        if (const auto view = d->ReadMapped(index, st, maxSize))
+            return QByteArray(view->data(), view->size());
+        return d->ReadCopy(index, st, maxSize);
+    });
 }
 
 QByteArray ZipArchive::Read(const QString& name, qint64 maxSize)
@@ -452,6 +499,22 @@ QByteArray ZipArchive::Read(const QString& name, qint64 maxSize)
     if (!index)
         throw ZipException(QStringLiteral("The archive has no entry '%1'.").arg(name));
     return Read(*index, maxSize);
+}
+
+ZipBytes ZipArchive::ReadView(qint64 index, qint64 maxSize)
+{
+    return d->Guarded([&] {
+        const zip_stat_t st = d->Stat(index);
+        if (const auto view = d->ReadMapped(index, st, maxSize))
+            return ZipBytes(*view, d->mapping);
+        return ZipBytes(d->ReadCopy(index, st, maxSize));
+    });
+}
+
+void ZipArchive::CheckUnchanged() const
+{
+    if (d->mapping && d->mapping->Changed())
+        throw d->ChangedFailure();
 }
 
 void ZipArchive::CheckEntryName(const QString& name)
@@ -475,6 +538,11 @@ void ZipArchive::CheckEntryName(const QString& name)
 }
 
 void ZipArchive::ExtractTo(const QString& folder, qint64 maxEntrySize)
+{
+    d->Guarded([&] { extractEntries(folder, maxEntrySize); });
+}
+
+void ZipArchive::extractEntries(const QString& folder, qint64 maxEntrySize)
 {
     const qint64 count = EntryCount();
     for (qint64 i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ferolin.ApkReader/Utils/ZipBytes.h"
 #include "Ferolin.ApkReader/Utils/ZipEntry.h"
 #include "Ferolin.ApkReader/Utils/ZipException.h"
 
@@ -18,7 +19,12 @@ namespace Ferolin::ApkReader::Utils {
 // A ZIP archive opened for reading, over libzip. Entries are read whole into memory up to
 // a size limit, with their CRC checked; ExtractTo writes them below a folder and refuses
 // any entry whose name would land outside it. Every failure is a ZipException. One thread
-// at a time.
+// at a time; archives on several threads at once are independent.
+//
+// An archive file is mapped into memory where the system allows (FileMapping), and ReadView
+// hands a stored entry out as a view of the mapping instead of a copy. Another program may
+// cut the file short or rewrite it meanwhile: a read then fails with "changed while it was
+// read", never a crash, and CheckUnchanged tells whether bytes read earlier still hold.
 class ZipArchive {
 public:
     static constexpr qint64 DefaultMaxEntrySize = 256ll * 1024 * 1024;
@@ -47,6 +53,13 @@ public:
     // (CRC or size mismatch) or encrypted.
     QByteArray Read(qint64 index, qint64 maxSize = DefaultMaxEntrySize);
     QByteArray Read(const QString& name, qint64 maxSize = DefaultMaxEntrySize);
+    // The same bytes, checked the same way, but a stored entry of a mapped archive file is
+    // a view of the mapping: no copy, and nothing to allocate and clear.
+    ZipBytes ReadView(qint64 index, qint64 maxSize = DefaultMaxEntrySize);
+    // Fails when the archive file was cut short, could not be read or was written to since
+    // it was opened: bytes read from it, views above all, may then mix old and new. Call it
+    // after using views; an archive in memory or in a device never fails it.
+    void CheckUnchanged() const;
 
     // Writes every entry below folder, creating folders as needed. Every name is checked
     // before anything is written: a name that is absolute, holds "..", a backslash or a
@@ -58,8 +71,10 @@ public:
 private:
     struct Impl;
     explicit ZipArchive(std::unique_ptr<Impl> impl);
-    // path names the archive file in messages; empty for a device or bytes.
-    static ZipArchive openSource(std::unique_ptr<Impl> impl, QIODevice& device, const QString& path);
+    // Reads the mapped file of impl, or device. path names the archive file in messages;
+    // empty for a device.
+    static ZipArchive openSource(std::unique_ptr<Impl> impl, QIODevice* device, const QString& path);
+    void extractEntries(const QString& folder, qint64 maxEntrySize);
     std::unique_ptr<Impl> d;
 };
 

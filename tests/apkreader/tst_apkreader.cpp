@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -159,6 +160,30 @@ struct ReaderWithCounter : ApkReader {
     {
         auto handlers = ApkReader::GetApkInfoHandlers();
         handlers.push_back(std::make_unique<CountingHandler>(entries));
+        return handlers;
+    }
+};
+
+// A handler that cuts the package file short once the reader holds its entries, as
+// someone copying a new package over it would.
+struct CuttingHandler : IApkInfoHandler {
+    QString path;
+    explicit CuttingHandler(QString file) : path(std::move(file)) {}
+    void Execute(const XmlDocument&, const Arsc::ArscFile&, ApkInfo&) override {}
+    std::optional<QSet<quint32>> EntriesNeeded(const XmlDocument&) const override
+    {
+        QFile::resize(path, 0);
+        return QSet<quint32>();
+    }
+};
+
+struct ReaderThatCuts : ApkReader {
+    QString path;
+    explicit ReaderThatCuts(QString file) : path(std::move(file)) {}
+    std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const override
+    {
+        auto handlers = ApkReader::GetApkInfoHandlers();
+        handlers.push_back(std::make_unique<CuttingHandler>(path));
         return handlers;
     }
 };
@@ -593,6 +618,18 @@ private slots:
         const QByteArray manifest = entryBytes(apk, QStringLiteral("AndroidManifest.xml"));
         for (qsizetype n = 8; n < manifest.size(); ++n)
             QVERIFY_THROWS_EXCEPTION(ApkReaderException, BinaryXmlConvert::ToXmlDocument(manifest.left(n)));
+    }
+
+    // The resource table is read in place from the mapped file: one cut short meanwhile
+    // fails the summary with the reader's own message and gives no summary.
+    void packageCutShortWhileItIsRead()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("full.apk"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("full.apk")), copy));
+        ReaderThatCuts reader(copy);
+        QCOMPARE(failureOf([&] { reader.Read(copy); }),
+                 QStringLiteral("The archive '%1' was changed or cut short while it was read.").arg(copy));
     }
 
     void oneReaderOnSeveralThreads()

@@ -1,22 +1,31 @@
 // The ZIP wrapper: entries in order, reading with a size limit and CRC check, the safe
-// extractor, and the CRC routine itself.
+// extractor, the mapped archive file that others change, and the CRC routine itself.
 
 #include "ZipWriter.h"
 
 #include "Ferolin.ApkReader/Utils/Crc32.h"
 #include "Ferolin.ApkReader/Utils/ZipArchive.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#endif
 
 using namespace Ferolin::ApkReader::Utils;
 using namespace ApkTest;
@@ -40,6 +49,34 @@ QByteArray sampleArchive()
                     {QStringLiteral("a/c.bin"), "third entry, stored " + QByteArray(100, 'c'), true},
                     {QStringLiteral("empty"), {}, true}});
 }
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes;
+}
+
+QString changedWhileRead(const QString& path)
+{
+    return QStringLiteral("The archive '%1' was changed or cut short while it was read.").arg(path);
+}
+
+#ifdef Q_OS_UNIX
+// A write in the same tick of a coarse file-system clock as the mapping leaves the
+// modification time as it was; this moves it on, as a write one tick later would.
+void laterThan(const QString& path, const struct stat& before)
+{
+    struct stat now {};
+    if (stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(1), QFileDevice::FileModificationTime);
+    }
+}
+#endif
 
 QStringList filesBelow(const QString& folder)
 {
@@ -219,7 +256,7 @@ private slots:
         QTest::newRow("a flipped byte") << QStringLiteral("flip")
                                         << QStringLiteral("The archive entry 'big.bin' is damaged: its CRC does not match.");
         QTest::newRow("sizes past the end of the file") << QStringLiteral("sizes") << QStringLiteral("any");
-        QTest::newRow("file cut short after opening") << QStringLiteral("truncate") << QStringLiteral("any");
+        QTest::newRow("file cut short after opening") << QStringLiteral("truncate") << QStringLiteral("changed");
     }
     void largeStoredEntriesFromAFile()
     {
@@ -267,6 +304,8 @@ private slots:
         });
         if (failure.isEmpty())
             QCOMPARE(got, QStringLiteral("<no failure>"));
+        else if (failure == QLatin1String("changed"))
+            QCOMPARE(got, changedWhileRead(file.fileName()));
         else if (failure == QLatin1String("any"))
             QVERIFY2(got != QStringLiteral("<no failure>") && !got.startsWith(QLatin1String("different")), qPrintable(got));
         else
@@ -279,6 +318,159 @@ private slots:
             });
             QCOMPARE(inMemory, got);
         }
+    }
+
+    // Another program cuts the mapped archive file short, writes into it or replaces it
+    // while it is read: the read fails with the archive's own message, never a crash, or
+    // goes on with the old bytes when the old file stays whole. A view outlives its archive.
+    void mappedFileChangedByOthers_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("read"); // after the change: "view" (taken before it), "stored", "deflated", "extract"
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("unchanged") << "none" << "view" << false;
+        QTest::newRow("cut short, then a stored entry read") << "cut" << "stored" << true;
+        QTest::newRow("cut short, then a deflated entry read") << "cut" << "deflated" << true;
+        QTest::newRow("cut short, then extracted") << "cut" << "extract" << true;
+        QTest::newRow("cut short under a view") << "cut" << "view" << true;
+        QTest::newRow("emptied and written again under a view") << "rewrite" << "view" << true;
+        QTest::newRow("written in place under a view") << "poke" << "view" << true;
+        QTest::newRow("replaced by another file under a view") << "replace" << "view" << false;
+    }
+    void mappedFileChangedByOthers()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("Archive files are mapped on Unix only.");
+#else
+        QFETCH(QString, change);
+        QFETCH(QString, read);
+        QFETCH(bool, fails);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("changing.zip"));
+        const QByteArray payload = randomBytes(1024 * 1024 + 13, 5);
+        const QByteArray tail = QByteArray("after it, deflated ").repeated(4000);
+        const QByteArray bytes = MakeZip({{QStringLiteral("first.txt"), "before it"},
+                                          {QStringLiteral("big.bin"), payload, true},
+                                          {QStringLiteral("after.txt"), tail}});
+        const qsizetype data = bytes.indexOf(payload.first(64));
+        QVERIFY(data > 0);
+        QVERIFY(KavendrelTest::WriteFile(path, bytes));
+        struct stat before {};
+        QVERIFY(stat(QFile::encodeName(path).constData(), &before) == 0);
+
+        ZipBytes view;
+        const QString got = messageOf([&] {
+            ZipArchive archive = ZipArchive::OpenFile(path);
+            if (read == QLatin1String("view")) {
+                view = archive.ReadView(*archive.IndexOf(QStringLiteral("big.bin")));
+                if (!view.IsView() || view.Bytes() != payload)
+                    throw ZipException(QStringLiteral("not a view of the payload"));
+            }
+            if (change == QLatin1String("cut")) {
+                QVERIFY(QFile::resize(path, data + 64 * 1024)); // mid-entry, and before the next one
+            } else if (change == QLatin1String("rewrite")) { // as cp does: empty the file, then write
+                QByteArray other = bytes;
+                other[data + 100] = char(~other[data + 100]);
+                QVERIFY(KavendrelTest::WriteFile(path, other));
+                laterThan(path, before);
+            } else if (change == QLatin1String("poke")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(data + 100) && file.write("sixteen bytes!!!") == 16);
+                file.close();
+                laterThan(path, before);
+            } else if (change == QLatin1String("replace")) {
+                QVERIFY(KavendrelTest::WriteFile(path + QStringLiteral(".new"), MakeZip({{QStringLiteral("other"), "x"}})));
+                QVERIFY(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                                    QFile::encodeName(path).constData()) == 0);
+            }
+
+            if (read == QLatin1String("view")) {
+                Crc32::Compute(view.View()); // touches every byte; a page cut off reads as zeros
+                archive.CheckUnchanged();
+            } else if (read == QLatin1String("stored")) {
+                archive.Read(QStringLiteral("big.bin"));
+            } else if (read == QLatin1String("deflated")) {
+                archive.Read(QStringLiteral("after.txt"));
+            } else {
+                archive.ExtractTo(dir.filePath(QStringLiteral("out")));
+            }
+        });
+        QCOMPARE(got, fails ? changedWhileRead(path) : QStringLiteral("<no failure>"));
+        if (!fails)
+            QCOMPARE(view.Bytes(), payload); // the archive is gone, the view still reads the old file
+#endif
+    }
+
+    // The fault handler tells the mappings apart, whichever thread touches a lost page.
+    void lostPagesOfOneMappingLeaveTheOthersWhole()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("Archive files are mapped on Unix only.");
+#else
+        QTemporaryDir dir;
+        const QByteArray payload = randomBytes(3 * 1024 * 1024 + 5, 9);
+        const QByteArray bytes = MakeZip({{QStringLiteral("big.bin"), payload, true}});
+        constexpr int count = 4;
+        std::vector<ZipArchive> archives;
+        std::vector<ZipBytes> views;
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(QStringLiteral("%1.zip").arg(i));
+            QVERIFY(KavendrelTest::WriteFile(path, bytes));
+            archives.push_back(ZipArchive::OpenFile(path));
+            views.push_back(archives.back().ReadView(0));
+        }
+        QVERIFY(QFile::resize(dir.filePath(QStringLiteral("2.zip")), 4096));
+        QStringList results(count);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] {
+                results[i] = messageOf([&] {
+                    const quint32 crc = Crc32::Compute(views[i].View());
+                    archives[i].CheckUnchanged();
+                    if (crc != Crc32::Compute(payload))
+                        throw ZipException(QStringLiteral("different bytes"));
+                });
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const QString whole = QStringLiteral("<no failure>");
+        QCOMPARE(results, (QStringList{whole, whole, changedWhileRead(dir.filePath(QStringLiteral("2.zip"))), whole}));
+#endif
+    }
+
+    // A bus error anywhere else still ends the process as before: by the handler that was
+    // there first, or by the signal.
+    void busErrorsOutsideTheArchivesGoOn_data()
+    {
+        QTest::addColumn<bool>("ownHandler");
+        QTest::newRow("the system's handling") << false;
+        QTest::newRow("a handler of the program's") << true;
+    }
+    void busErrorsOutsideTheArchivesGoOn()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("Archive files are mapped on Unix only.");
+#else
+        QFETCH(bool, ownHandler);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        QVERIFY(KavendrelTest::WriteFile(archive, sampleArchive()));
+        QProcess probe;
+        QStringList arguments{archive, dir.filePath(QStringLiteral("other.bin"))};
+        if (ownHandler)
+            arguments << QStringLiteral("--own-handler");
+        probe.start(QStringLiteral(KAVENDREL_BUS_PROBE), arguments);
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray("archive read\n"));
+        if (ownHandler) {
+            QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(probe.exitCode(), 42);
+        } else {
+            QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(probe.exitCode(), SIGBUS);
+        }
+#endif
     }
 
     void crcFastPathMatchesTheTable()
