@@ -3,8 +3,10 @@
 // file, in rounds that take turns so a noisy moment hits both sides:
 // - in-process: ApkReader::Read in this warm process, against aapt as a whole process;
 // - whole process: apkreader-oneshot (start, read one file, print, end) against aapt, each
-//   started the same way with its output discarded; and what starting apkreader-oneshot
-//   alone costs (--start-only), which no reading can win back.
+//   started the same way with its output discarded; what starting apkreader-oneshot
+//   alone costs (--start-only), which no reading can win back; and what starting an empty
+//   program linked to Qt Core alone costs (apkreader-empty-qtcore), the floor of any
+//   reader built on Qt.
 // The ratios are the median of the rounds' own ratios. Also prints the peak memory next to
 // the inflated size of the file's resource table and where the time of a summary goes.
 //   apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]
@@ -208,6 +210,7 @@ struct Row {
     double inProcess = 0; // median ratios against aapt
     double wholeProcess = 0;
     double startOnly = 0;
+    double qtCoreOnly = 0;
 };
 
 } // namespace
@@ -245,9 +248,12 @@ int main(int argc, char** argv)
         files = DefaultFiles();
     const QString aapt = withAapt ? QStandardPaths::findExecutable(QStringLiteral("aapt")) : QString();
     const QString oneShot = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-oneshot"));
-    if (spawner.Run(oneShot, {QStringLiteral("--start-only")}) < 0) {
-        out << "cannot run " << oneShot << "\n";
-        return 1;
+    const QString qtCoreOnly = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-empty-qtcore"));
+    for (const QString& program : {oneShot, qtCoreOnly}) {
+        if (spawner.Run(program, program == oneShot ? QStringList{QStringLiteral("--start-only")} : QStringList()) < 0) {
+            out << "cannot run " << program << "\n";
+            return 1;
+        }
     }
 
 #ifndef _WIN32
@@ -276,7 +282,7 @@ int main(int argc, char** argv)
             continue;
         }
 
-        std::vector<double> inProcess, whole, start, theirs, inRatio, wholeRatio, startRatio;
+        std::vector<double> inProcess, whole, start, qtCore, theirs, inRatio, wholeRatio, startRatio, qtCoreRatio;
         bool failed = false;
         for (int round = 0; round < runs && !failed; ++round) {
             QElapsedTimer timer;
@@ -297,14 +303,17 @@ int main(int argc, char** argv)
                 runOurs();
             }
             const double startMs = spawner.Run(oneShot, {QStringLiteral("--start-only")});
-            failed = ours < 0 || aaptMs < 0 || startMs < 0;
+            const double qtCoreMs = spawner.Run(qtCoreOnly, {});
+            failed = ours < 0 || aaptMs < 0 || startMs < 0 || qtCoreMs < 0;
             whole.push_back(ours);
             start.push_back(startMs);
+            qtCore.push_back(qtCoreMs);
             if (!aapt.isEmpty()) {
                 theirs.push_back(aaptMs);
                 inRatio.push_back(inProcess.back() / aaptMs);
                 wholeRatio.push_back(ours / aaptMs);
                 startRatio.push_back(startMs / aaptMs);
+                qtCoreRatio.push_back(qtCoreMs / aaptMs);
             }
         }
         if (failed) {
@@ -314,12 +323,15 @@ int main(int argc, char** argv)
         PrintTimes(QStringLiteral("in-process (ApkReader::Read)"), Of(inProcess), "read");
         PrintTimes(QStringLiteral("whole process (apkreader-oneshot)"), Of(whole), "run");
         PrintTimes(QStringLiteral("  its start alone (--start-only)"), Of(start), "run");
+        PrintTimes(QStringLiteral("empty program, Qt Core alone"), Of(qtCore), "run");
         if (!aapt.isEmpty()) {
             PrintTimes(QStringLiteral("aapt dump badging (whole process)"), Of(theirs), "run");
-            const Row row{QFileInfo(file).fileName(), Of(inRatio).median, Of(wholeRatio).median, Of(startRatio).median};
+            const Row row{QFileInfo(file).fileName(), Of(inRatio).median, Of(wholeRatio).median, Of(startRatio).median,
+                          Of(qtCoreRatio).median};
             out << "  ratio in-process / aapt:              " << QString::number(row.inProcess, 'f', 2) << "\n"
                 << "  ratio whole process / aapt:           " << QString::number(row.wholeProcess, 'f', 2)
-                << " (start alone " << QString::number(row.startOnly, 'f', 2) << ")\n";
+                << " (start alone " << QString::number(row.startOnly, 'f', 2) << ", Qt Core alone "
+                << QString::number(row.qtCoreOnly, 'f', 2) << ")\n";
             rows.push_back(row);
         }
         const qint64 table = TableSize(file);
@@ -338,11 +350,13 @@ int main(int argc, char** argv)
 
     if (!rows.empty()) {
         out << "\nmedian ratios against aapt dump badging (" << runs << " rounds each):\n"
-            << "  " << QStringLiteral("file").leftJustified(24) << " in-process  whole process  (start alone)\n";
+            << "  " << QStringLiteral("file").leftJustified(24)
+            << " in-process  whole process  (start alone)  (Qt Core alone)\n";
         for (const Row& row : rows)
             out << "  " << row.file.leftJustified(24) << " " << QString::number(row.inProcess, 'f', 2).rightJustified(10)
                 << "  " << QString::number(row.wholeProcess, 'f', 2).rightJustified(13) << "  "
-                << QString::number(row.startOnly, 'f', 2).rightJustified(13) << "\n";
+                << QString::number(row.startOnly, 'f', 2).rightJustified(13) << "  "
+                << QString::number(row.qtCoreOnly, 'f', 2).rightJustified(15) << "\n";
     }
     return 0;
 }
