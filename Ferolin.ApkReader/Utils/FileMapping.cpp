@@ -174,6 +174,11 @@ bool FileMapping::Changed() const
         || st.st_mtim.tv_nsec != m_mtimeNsec;
 }
 
+void FileMapping::Release() const
+{
+    madvise(const_cast<char*>(m_data), size_t(m_size), MADV_DONTNEED);
+}
+
 #else
 
 std::shared_ptr<FileMapping> FileMapping::Map(int)
@@ -192,6 +197,8 @@ bool FileMapping::Changed() const
 {
     return false;
 }
+
+void FileMapping::Release() const {}
 
 #endif
 

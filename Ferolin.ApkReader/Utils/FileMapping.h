@@ -32,6 +32,9 @@ public:
     // Torn, or the file's size or modification time differ from when it was mapped: what
     // was read from the mapping may mix old and new bytes. One system call.
     bool Changed() const;
+    // Gives back the pages read so far, which otherwise count as this process's memory
+    // until it unmaps the file; the bytes stay readable and are mapped again when read.
+    void Release() const;
 
 private:
     FileMapping() = default;

@@ -147,6 +147,8 @@ using SourcePtr = std::unique_ptr<zip_source_t, SourceDeleter>;
 constexpr qint64 ParallelMinimum = 8ll * 1024 * 1024;
 constexpr qint64 PieceMinimum = 4ll * 1024 * 1024;
 constexpr unsigned MaxThreads = 4;
+// An extraction gives back the mapped pages it has read each time it has written this much.
+constexpr qint64 ReleaseEvery = 8ll * 1024 * 1024;
 
 quint32 crcOf(QByteArrayView bytes)
 {
@@ -552,6 +554,7 @@ void ZipArchive::extractEntries(const QString& folder, qint64 maxEntrySize)
     if (!QDir().mkpath(root))
         throw ZipException(QStringLiteral("The folder '%1' cannot be created.").arg(root));
 
+    qint64 read = 0; // since the mapping's pages were last given back
     for (qint64 i = 0; i < count; ++i) {
         const zip_stat_t st = d->Stat(i);
         const QString name = QString::fromUtf8(st.name);
@@ -586,6 +589,14 @@ void ZipArchive::extractEntries(const QString& folder, qint64 maxEntrySize)
             if (n == 0)
                 break;
             total += n;
+            // An archive of hundreds of megabytes read once from end to end would otherwise
+            // stay resident as a whole until it is closed. A deflated entry's input is no
+            // longer than its output, give or take a little.
+            read += n;
+            if (d->mapping && read >= ReleaseEvery) {
+                d->mapping->Release();
+                read = 0;
+            }
             if (total > qint64(st.size))
                 throw ZipException(QStringLiteral("The archive entry '%1' is longer than its stated size.").arg(name));
             // A short write is no failure by itself; the next one gives the reason.

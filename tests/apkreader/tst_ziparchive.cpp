@@ -310,6 +310,13 @@ private slots:
             QVERIFY2(got != QStringLiteral("<no failure>") && !got.startsWith(QLatin1String("different")), qPrintable(got));
         else
             QCOMPARE(got, failure);
+        if (damage.isEmpty()) {
+            // Past the point where the extraction gives back the pages it has read.
+            ZipArchive archive = ZipArchive::OpenFile(file.fileName());
+            archive.ExtractTo(dir.filePath(QStringLiteral("out")));
+            QCOMPARE(KavendrelTest::ReadFile(dir.filePath(QStringLiteral("out/big.bin"))), payload);
+            QCOMPARE(KavendrelTest::ReadFile(dir.filePath(QStringLiteral("out/after.txt"))), QByteArray("after it"));
+        }
         // The same bytes in memory take the ordinary path and end the same.
         if (damage.isEmpty() || damage == QLatin1String("flip")) {
             const QString inMemory = messageOf([&] {
