@@ -39,13 +39,11 @@ bool handlerInstalled = false;
 // As if this handler were not there: the handler before it, or the system's own handling.
 void forward(int signal, siginfo_t* info, void* context)
 {
-    if (previousAction.sa_flags & SA_SIGINFO) {
-        if (previousAction.sa_sigaction) {
+    if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
+        if (previousAction.sa_flags & SA_SIGINFO)
             previousAction.sa_sigaction(signal, info, context);
-            return;
-        }
-    } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-        previousAction.sa_handler(signal);
+        else
+            previousAction.sa_handler(signal);
         return;
     }
     // A fault repeats on return, now ending the process as it would have; a signal that
@@ -58,25 +56,34 @@ void forward(int signal, siginfo_t* info, void* context)
         raise(signal);
 }
 
-void onBusError(int signal, siginfo_t* info, void* context)
+// The slot whose mapping holds at, or nothing.
+Slot* slotHolding(std::uintptr_t at)
 {
-    const int savedErrno = errno;
-    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (Slot& slot : slots) {
         const std::uintptr_t begin = slot.Begin.load(std::memory_order_acquire);
         const std::uintptr_t end = slot.End.load(std::memory_order_acquire);
-        if (begin == 0 || at < begin || at >= end)
-            continue;
+        if (begin != 0 && at >= begin && at < end)
+            return &slot;
+    }
+    return nullptr;
+}
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    // Only a fault has an address; a signal sent by another process has none.
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (Slot* slot = info->si_code > 0 ? slotHolding(at) : nullptr) {
         // Zeros from the lost page to the end: a file cut short loses all of that at once,
         // and one fault is enough to fail the read.
         const std::uintptr_t page = at & ~(pageSize - 1);
+        const std::uintptr_t end = slot->End.load(std::memory_order_acquire);
         if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
             != MAP_FAILED) {
-            slot.Torn.store(true, std::memory_order_release);
+            slot->Torn.store(true, std::memory_order_release);
             errno = savedErrno;
             return; // the access is tried again and reads zeros
         }
-        break;
     }
     errno = savedErrno;
     forward(signal, info, context);
