@@ -8,7 +8,8 @@
 //   program linked to Qt Core alone costs (apkreader-empty-qtcore), the floor of any
 //   reader built on Qt.
 // The ratios are the median of the rounds' own ratios. Also prints the peak memory next to
-// the inflated size of the file's resource table and where the time of a summary goes.
+// the inflated size of the file's resource table, where the time of a whole process goes
+// (apkreader-oneshot --steps, Unix only) and where the time of a summary in this process goes.
 //   apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]
 
 #include "Ferolin.ApkReader/ApkInfoHandler.h"
@@ -30,8 +31,11 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 extern char** environ;
@@ -103,9 +107,10 @@ public:
 #endif
     }
 
-    // Milliseconds from start to end of one process with its output discarded; negative
-    // when it could not start or did not end with exit code 0.
-    double Run(const QString& program, const QStringList& args) const
+    // Milliseconds from start to end of one process with its output discarded, or kept in
+    // output (Unix only) with the start time in APKREADER_SPAWNED_AT; negative when it could
+    // not start or did not end with exit code 0.
+    double Run(const QString& program, const QStringList& args, QByteArray* output = nullptr) const
     {
 #ifdef Q_OS_UNIX
         std::vector<std::string> strings{program.toStdString()};
@@ -116,24 +121,54 @@ public:
             argv.push_back(s.data());
         argv.push_back(nullptr);
         std::vector<std::string> environment = m_environment;
+        if (output)
+            environment.emplace_back(); // APKREADER_SPAWNED_AT, set at the last moment
         std::vector<char*> envp;
         for (std::string& s : environment)
             envp.push_back(s.data());
         envp.push_back(nullptr);
+        int pipeEnds[2] = {-1, -1};
+        if (output && pipe(pipeEnds) != 0)
+            return -1;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (output) {
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         QElapsedTimer timer;
+        if (output) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            environment.back() = "APKREADER_SPAWNED_AT=" + std::to_string(qint64(now.tv_sec) * 1000000000 + now.tv_nsec);
+            envp[environment.size() - 1] = environment.back().data();
+        }
         timer.start();
         pid_t pid = 0;
         const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        if (output) {
+            close(pipeEnds[1]);
+            char buffer[4096];
+            for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+                if (n > 0)
+                    output->append(buffer, n);
+                else if (errno != EINTR)
+                    break;
+            }
+            close(pipeEnds[0]);
+        }
         int status = 0;
         const bool ended = started == 0 && waitpid(pid, &status, 0) == pid;
         const double ms = timer.nsecsElapsed() / 1e6;
         posix_spawn_file_actions_destroy(&actions);
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 #else
+        if (output)
+            return -1;
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -161,6 +196,36 @@ qint64 TableSize(const QString& path)
     } catch (const std::exception&) {
     }
     return 0;
+}
+
+// Where the time of a whole apkreader-oneshot process goes, from its --steps: the median of
+// each step over the runs; "ending" is what the whole run took beyond them (static
+// destructors, the system tearing the process down, noticing its end).
+void PrintSteps(const Spawner& spawner, const QString& oneShot, const QString& file, int runs)
+{
+    const QStringList names{QStringLiteral("started"), QStringLiteral("opened"), QStringLiteral("entries"),
+                            QStringLiteral("summary"), QStringLiteral("closed")};
+    std::vector<std::vector<double>> steps(names.size() + 2);
+    for (int i = 0; i < runs; ++i) {
+        QByteArray output;
+        const double total = spawner.Run(oneShot, {QStringLiteral("--steps"), file}, &output);
+        const QList<QByteArray> words = output.trimmed().split(' ');
+        if (total < 0 || words.size() != 2 * names.size())
+            return;
+        double sum = 0;
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            steps[k].push_back(words[2 * k + 1].toDouble());
+            sum += steps[k].back();
+        }
+        steps[names.size()].push_back(total - sum);
+        steps[names.size() + 1].push_back(total);
+    }
+    const QStringList labels{QStringLiteral("start, up to main"), QStringLiteral("open the archive"),
+                             QStringLiteral("walk and read entries"), QStringLiteral("the summary"),
+                             QStringLiteral("close the archive"), QStringLiteral("ending"), QStringLiteral("(the whole run)")};
+    out << "  whole process, step by step (apkreader-oneshot --steps):\n";
+    for (size_t k = 0; k < steps.size(); ++k)
+        PrintTimes(QStringLiteral("  ") + labels[qsizetype(k)], Of(steps[k]), "run");
 }
 
 // The steps of ApkReader::Read one by one, each timed on its own.
@@ -339,6 +404,9 @@ int main(int argc, char** argv)
             << " MiB (resource table " << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
             << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (breakdown) {
+#ifdef Q_OS_UNIX
+            PrintSteps(spawner, oneShot, file, runs);
+#endif
             try {
                 PrintBreakdown(file, runs);
             } catch (const std::exception& e) {
