@@ -30,7 +30,9 @@ public:
     // was read from the mapping since it was mapped may hold zeros. One atomic load.
     bool Torn() const;
     // Torn, or the file's size or modification time differ from when it was mapped: what
-    // was read from the mapping may mix old and new bytes. One system call.
+    // was read from the mapping may mix old and new bytes. One system call. A write that
+    // keeps the size and falls in the same tick of a coarse file-system clock as the
+    // mapping goes unseen; systems with fine-grained timestamps leave no such gap.
     bool Changed() const;
     // Gives back the pages read so far, which otherwise count as this process's memory
     // until it unmaps the file; the bytes stay readable and are mapped again when read.
