@@ -27,10 +27,13 @@ const QList<PageRow>& PageTable()
 {
     static const QList<PageRow> rows {
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new HomePageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new HomePageViewModel(s.Http, s.Messages);
+            },
             .Title = QStringLiteral("Kavendrel"),
             .ShortTitle = QStringLiteral("Home"),
             .ImageUri = icon("home.svg"),
+            .View = view("HomePage.qml"),
         },
         {
             .Create = [](const PageServices& s) -> Models::PageInfo* {

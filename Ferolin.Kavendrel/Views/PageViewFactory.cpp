@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
+#include "Ferolin.Kavendrel/Controls/ContentImageProvider.h"
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 
@@ -12,6 +13,8 @@ namespace Ferolin::Kavendrel::Views {
 PageViewFactory::PageViewFactory(QQmlEngine* engine)
     : m_engine(engine)
 {
+    // The pictures the page views show from the content folder.
+    Controls::ContentImageProvider::InstallOn(engine);
 }
 
 QQuickItem* PageViewFactory::CreateView(const QUrl& url, Models::PageInfo* page, QObject* owner) const

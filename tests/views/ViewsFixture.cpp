@@ -1,11 +1,16 @@
 #include "tests/views/ViewsFixture.h"
 
 #include "Ferolin.Kavendrel/Models/PageData.h"
+#include "Ferolin.Kavendrel/Models/SettingData.h"
+#include "Ferolin.Kavendrel/ViewModels/HomePageViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -15,6 +20,7 @@
 
 namespace KavendrelTest {
 
+using Ferolin::Kavendrel::ViewModels::HomePageViewModel;
 using Ferolin::Kavendrel::ViewModels::MainViewModel;
 using Ferolin::Kavendrel::ViewModels::StopPageViewModel;
 
@@ -49,9 +55,12 @@ QObject* ViewsFixture::newMain(int contents)
         }
     }
     releaseAll();
-    // A new main view model starts with a back end that has seen no stop order yet.
+    // A new main view model starts with a back end that has seen no order yet.
     m_http->StopRequests.clear();
+    m_http->BindRequests.clear();
+    m_http->StartRequests.clear();
     ViewModelFixture::SetContentCount(contents);
+    storePictures();
     // The window's own message box: the main window of a test installs its host.
     Ferolin::Kavendrel::ViewModels::PageServices services;
     services.Http = m_http;
@@ -104,6 +113,80 @@ void ViewsFixture::tickStop(QObject* main)
 {
     if (auto* vm = qobject_cast<MainViewModel*>(main))
         qobject_cast<StopPageViewModel*>(vm->ProductData()->Pages().at(1))->OnOnlineTick();
+}
+
+void ViewsFixture::tickHome(QObject* main)
+{
+    if (auto* vm = qobject_cast<MainViewModel*>(main))
+        qobject_cast<HomePageViewModel*>(vm->ProductData()->Pages().at(0))->OnOnlineTick();
+}
+
+void ViewsFixture::answerTeam(int teamId, const QStringList& users)
+{
+    m_http->Team.AutoReply = std::pair<int, std::optional<QStringList>> { teamId, users };
+}
+
+void ViewsFixture::answerBind(bool bound) { m_http->Bind.AutoReply = bound; }
+
+void ViewsFixture::answerStart(bool started) { m_http->Start.AutoReply = started; }
+
+QVariantList ViewsFixture::bindRequests() const
+{
+    QVariantList requests;
+    for (const auto& [team, user, device] : m_http->BindRequests)
+        requests.append(QVariant(QVariantList { team, user, device }));
+    return requests;
+}
+
+QVariantList ViewsFixture::startRequests() const
+{
+    QVariantList requests;
+    for (const auto& request : m_http->StartRequests) {
+        QVariantList devices;
+        for (const auto& order : request.StartExperienceVos.value_or(decltype(request.StartExperienceVos)::value_type()))
+            devices.append(order ? order->DeviceId : -1);
+        requests.append(QVariant(devices));
+    }
+    return requests;
+}
+
+namespace {
+
+using Ferolin::Kavendrel::Models::ContentEntry;
+using Ferolin::Kavendrel::Models::SettingData;
+
+std::vector<ContentEntry> storedContents() { return SettingData::Instance().ContentList.value_or(std::vector<ContentEntry>()); }
+
+QString pictureOf(const ContentEntry& entry)
+{
+    return SettingData::ContentImageFileName(entry.Item1, QString::fromStdString(entry.Item2.value_or(std::string())),
+        QString::fromStdString(entry.Item3.value_or(std::string())));
+}
+
+} // namespace
+
+void ViewsFixture::storePictures()
+{
+    SettingData::FilePath(); // makes the content folder
+    int shade = 0;
+    for (const ContentEntry& entry : storedContents()) {
+        // Wider than high: the tile stretches it to its square.
+        QImage picture(64, 32, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((shade++ * 67) % 360, 160, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        SettingData::SaveBytes(pictureOf(entry), bytes);
+    }
+}
+
+void ViewsFixture::removePicture(int contentId)
+{
+    for (const ContentEntry& entry : storedContents()) {
+        if (entry.Item1 == contentId)
+            QFile::remove(SettingData::LocalPath() + QLatin1Char('/') + pictureOf(entry));
+    }
 }
 
 void ViewsFixture::answerStop(bool stopped) { m_http->Stop.AutoReply = stopped; }

@@ -49,6 +49,20 @@ public:
     // The stop requests so far, each [device id, shut down].
     Q_INVOKABLE QVariantList stopRequests() const;
 
+    // One tick of the Home page's online poll.
+    Q_INVOKABLE void tickHome(QObject* main);
+    // Every later team creation answers with this team id and these "id:name" texts;
+    // every later bind and start with this.
+    Q_INVOKABLE void answerTeam(int teamId, const QStringList& users);
+    Q_INVOKABLE void answerBind(bool bound);
+    Q_INVOKABLE void answerStart(bool started);
+    // The bind requests so far, each [team id, user id, device id]; the start orders so
+    // far, each the device ids it starts.
+    Q_INVOKABLE QVariantList bindRequests() const;
+    Q_INVOKABLE QVariantList startRequests() const;
+    // Takes the stored picture of a content away.
+    Q_INVOKABLE void removePicture(int contentId);
+
     // Sends a notification through the main view model; a type below 0 is none.
     Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
 
@@ -66,6 +80,8 @@ public:
     Q_INVOKABLE void releaseAll();
 
 private:
+    // A picture for every stored content, as the content update leaves them.
+    static void storePictures();
 
     QQmlEngine* m_engine;
     Ferolin::Kavendrel::Views::PageViewFactory m_pageViews;

@@ -79,8 +79,10 @@ TestCase {
         open(2)
         const pages = vm.ProductData.Pages
         compare(vm.ViewItemInfo, pages[0])
-        // Home has no controls of its own yet: the title bar and the tiles, in reading order.
-        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles))
+        // The title bar, the tiles, then Home's first step: the two steps one can go back
+        // to, the chosen picture and Next (Previous is disabled), in reading order.
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles,
+            ["stepSelectContent", "stepCreateUser", "galleryTile0", "nextButton"]))
 
         tabTo("tile-Stop")
         keyClick(Qt.Key_Return)
@@ -196,6 +198,10 @@ TestCase {
         "tile-Server": [Accessible.Button, "Server"],
         "tile-Deploy": [Accessible.Button, "Deploy"],
         "tile-Settings": [Accessible.Button, "Settings"],
+        "stepSelectContent": [Accessible.Button, "Select Content"],
+        "stepCreateUser": [Accessible.Button, "Create User"],
+        "galleryTile0": [Accessible.Button, "Content"],
+        "nextButton": [Accessible.Button, "Next"],
         "devicePicker": [Accessible.ComboBox, "Select one running device"],
         "shutDownCheck": [Accessible.CheckBox, "ShutDown device"],
         "contactButton": [Accessible.Button, "Contact Us"],

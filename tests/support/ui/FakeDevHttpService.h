@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <tuple>
 #include <utility>
 
 namespace KavendrelTest {
@@ -17,6 +18,19 @@ public:
     ScriptedCall<std::optional<QStringList>> Online;
     ScriptedCall<bool> Stop;
     QList<std::pair<int, bool>> StopRequests;
+    ScriptedCall<std::pair<int, std::optional<QStringList>>> Team;
+    QList<Ferolin::Kavendrel::Models::Team> TeamRequests;
+    ScriptedCall<bool> Bind;
+    QList<std::tuple<int, int, int>> BindRequests;
+    ScriptedCall<bool> Start;
+    QList<Ferolin::Message::Http::TeamStartExperienceRequestMessage> StartRequests;
+
+    FakeDevHttpService()
+    {
+        Team.AutoReply = std::pair<int, std::optional<QStringList>> { 0, std::nullopt };
+        Bind.AutoReply = false;
+        Start.AutoReply = false;
+    }
 
     QCoro::Task<bool> UpdateContentAsync() override { co_return false; }
     QCoro::Task<std::optional<QString>> GetMapAliveAsync() override { return Alive.Take(); }
@@ -26,14 +40,20 @@ public:
         StopRequests.append({ deviceId, turnOff });
         return Stop.Take();
     }
-    QCoro::Task<std::pair<int, std::optional<QStringList>>> CreateTeamAsync(Ferolin::Kavendrel::Models::Team) override
+    QCoro::Task<std::pair<int, std::optional<QStringList>>> CreateTeamAsync(Ferolin::Kavendrel::Models::Team team) override
     {
-        co_return std::pair<int, std::optional<QStringList>> { 0, std::nullopt };
+        TeamRequests.append(team);
+        return Team.Take();
     }
-    QCoro::Task<bool> BindUserAsync(int, int, int) override { co_return false; }
-    QCoro::Task<bool> StartExperienceAsync(Ferolin::Message::Http::TeamStartExperienceRequestMessage) override
+    QCoro::Task<bool> BindUserAsync(int teamId, int userId, int deviceId) override
     {
-        co_return false;
+        BindRequests.append({ teamId, userId, deviceId });
+        return Bind.Take();
+    }
+    QCoro::Task<bool> StartExperienceAsync(Ferolin::Message::Http::TeamStartExperienceRequestMessage request) override
+    {
+        StartRequests.append(request);
+        return Start.Take();
     }
     QCoro::Task<int> RegisterDeviceAsync(QString, QString, bool) override { co_return 0; }
 };
