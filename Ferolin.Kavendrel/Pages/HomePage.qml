@@ -445,7 +445,16 @@ Item {
                             color: tile.selected ? Theme.ListItemSelectedBackgroundBrush
                                                  : hover.hovered ? Theme.ListItemHoverBackgroundBrush : "transparent"
                             border.color: Theme.AccentBrush
-                            border.width: tile.activeFocus ? 2 : 0
+                            border.width: tile.selected ? 2 : 0
+                        }
+
+                        // Where the keyboard is, apart from what is chosen.
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 6
+                            color: "transparent"
+                            border.color: Theme.DefaultForegroundBrush
+                            border.width: tile.activeFocus ? 1 : 0
                         }
 
                         // Blank while the picture loads, and blank when it cannot be read.
