@@ -359,6 +359,11 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     keyNavigationEnabled: false
+                    // Tiles that scroll away take the next pictures, so a page down makes
+                    // no new tiles; and none are made ahead of the view, which would cost
+                    // the window's thread more at once than it saves.
+                    reuseItems: true
+                    cacheBuffer: 0
                     model: page.viewModel.Images
                     currentIndex: page.indexOf(page.viewModel.Images, page.viewModel.SelectedImage)
 
@@ -379,11 +384,18 @@ Item {
 
                     // Behind the pictures, in the scrolled content: a press on a picture or
                     // between pictures lands here, and the view still scrolls.
+                    // The picture under the mouse; one area serves every tile, so a screen of
+                    // new tiles is quick to make.
+                    readonly property int hoveredIndex: pointer.containsMouse ? indexAt(pointer.mouseX, pointer.mouseY) : -1
+
                     MouseArea {
+                        id: pointer
+
                         parent: gallery.contentItem
                         z: -1
                         width: Math.max(gallery.width, gallery.contentWidth)
                         height: Math.max(gallery.height, gallery.contentHeight)
+                        hoverEnabled: true
                         onClicked: mouse => gallery.pick(gallery.indexAt(mouse.x, mouse.y))
                         onDoubleClicked: page.runNextFromGallery()
                     }
@@ -434,27 +446,17 @@ Item {
                         Keys.onUpPressed: gallery.moveTo(index - gallery.columns)
                         Keys.onDownPressed: gallery.moveTo(index + gallery.columns)
 
-                        HoverHandler {
-                            id: hover
-                        }
-
+                        // The chosen picture has an accent frame; the keyboard, which is only
+                        // ever on the chosen one, turns it to the text colour.
                         Rectangle {
                             anchors.fill: parent
                             anchors.margins: 3
                             radius: 4
                             color: tile.selected ? Theme.ListItemSelectedBackgroundBrush
-                                                 : hover.hovered ? Theme.ListItemHoverBackgroundBrush : "transparent"
-                            border.color: Theme.AccentBrush
-                            border.width: tile.selected ? 2 : 0
-                        }
-
-                        // Where the keyboard is, apart from what is chosen.
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 6
-                            color: "transparent"
-                            border.color: Theme.DefaultForegroundBrush
-                            border.width: tile.activeFocus ? 1 : 0
+                                                 : gallery.hoveredIndex === tile.index ? Theme.ListItemHoverBackgroundBrush
+                                                                                       : "transparent"
+                            border.color: tile.activeFocus ? Theme.DefaultForegroundBrush : Theme.AccentBrush
+                            border.width: tile.selected || tile.activeFocus ? 2 : 0
                         }
 
                         // Blank while the picture loads, and blank when it cannot be read.
