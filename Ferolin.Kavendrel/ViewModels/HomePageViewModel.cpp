@@ -153,11 +153,7 @@ Utils::Command* HomePageViewModel::NavigateToNextCommand()
 Utils::Command* HomePageViewModel::NavigateToPreviousCommand()
 {
     if (!m_navigateToPreviousCommand) {
-        m_navigateToPreviousCommand = new Utils::Command(
-            [this](const QVariant&) {
-                SetStepIndex(m_stepIndex - 1);
-                InitPreviousData();
-            },
+        m_navigateToPreviousCommand = new Utils::Command([this](const QVariant&) { goBackTo(m_stepIndex - 1); },
             [this](const QVariant&) { return m_stepIndex > 0; }, this);
     }
     return m_navigateToPreviousCommand;
@@ -165,32 +161,24 @@ Utils::Command* HomePageViewModel::NavigateToPreviousCommand()
 
 Utils::Command* HomePageViewModel::NavigateTo1Command()
 {
-    if (!m_navigateTo1Command) {
-        m_navigateTo1Command = new Utils::Command(
-            [this](const QVariant&) {
-                if (m_stepIndex <= 0)
-                    return;
-                SetStepIndex(0);
-                InitPreviousData();
-            },
-            {}, this);
-    }
+    if (!m_navigateTo1Command)
+        m_navigateTo1Command = new Utils::Command([this](const QVariant&) { goBackTo(0); }, {}, this);
     return m_navigateTo1Command;
 }
 
 Utils::Command* HomePageViewModel::NavigateTo2Command()
 {
-    if (!m_navigateTo2Command) {
-        m_navigateTo2Command = new Utils::Command(
-            [this](const QVariant&) {
-                if (m_stepIndex <= 1)
-                    return;
-                SetStepIndex(1);
-                InitPreviousData();
-            },
-            {}, this);
-    }
+    if (!m_navigateTo2Command)
+        m_navigateTo2Command = new Utils::Command([this](const QVariant&) { goBackTo(1); }, {}, this);
     return m_navigateTo2Command;
+}
+
+void HomePageViewModel::goBackTo(int step)
+{
+    if (step < 0 || m_stepIndex <= step)
+        return;
+    SetStepIndex(step);
+    InitPreviousData();
 }
 
 Utils::Command* HomePageViewModel::BindDeviceCommand()

@@ -124,6 +124,8 @@ signals:
 
 private:
     void navigateToNext();
+    // To an earlier step, resetting what that step resets; a later step or the same does nothing.
+    void goBackTo(int step);
     QCoro::Task<> createTeamAsync();
     QCoro::Task<> bindAsync(QPointer<Models::UserEntry> row);
     QCoro::Task<> startAsync();

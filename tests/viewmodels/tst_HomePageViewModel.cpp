@@ -31,6 +31,15 @@ constexpr int RoomyMs = 60'000;
 
 #define WAIT_FOR(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, RoomyMs)
 
+// A call the back end refuses, and one it never answers.
+void notDoneRows()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("refused") << 500 << false;
+    QTest::newRow("no answer") << 200 << true;
+}
+
 std::string json(const QJsonValue& value)
 {
     return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString()
@@ -384,13 +393,7 @@ private slots:
 
     // A refused or failed start stays at "Bind Device" with the team and the headsets, so
     // the operator can try again.
-    void startNotDoneCanBeRetried_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("refused") << 500 << false;
-        QTest::newRow("no answer") << 200 << true;
-    }
+    void startNotDoneCanBeRetried_data() { notDoneRows(); }
 
     void startNotDoneCanBeRetried()
     {
@@ -511,13 +514,7 @@ private slots:
         bind->execute();
     }
 
-    void bindNotDoneCanBePressedAgain_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("refused") << 500 << false;
-        QTest::newRow("no answer") << 200 << true;
-    }
+    void bindNotDoneCanBePressedAgain_data() { notDoneRows(); }
 
     void bindNotDoneCanBePressedAgain()
     {
