@@ -18,19 +18,13 @@ public:
     ScriptedCall<std::optional<QStringList>> Online;
     ScriptedCall<bool> Stop;
     QList<std::pair<int, bool>> StopRequests;
-    ScriptedCall<std::pair<int, std::optional<QStringList>>> Team;
+    // Team creation, bind and start refuse at once unless a test scripts them.
+    ScriptedCall<std::pair<int, std::optional<QStringList>>> Team { std::pair<int, std::optional<QStringList>> { 0, {} } };
     QList<Ferolin::Kavendrel::Models::Team> TeamRequests;
-    ScriptedCall<bool> Bind;
+    ScriptedCall<bool> Bind { false };
     QList<std::tuple<int, int, int>> BindRequests;
-    ScriptedCall<bool> Start;
+    ScriptedCall<bool> Start { false };
     QList<Ferolin::Message::Http::TeamStartExperienceRequestMessage> StartRequests;
-
-    FakeDevHttpService()
-    {
-        Team.AutoReply = std::pair<int, std::optional<QStringList>> { 0, std::nullopt };
-        Bind.AutoReply = false;
-        Start.AutoReply = false;
-    }
 
     QCoro::Task<bool> UpdateContentAsync() override { co_return false; }
     QCoro::Task<std::optional<QString>> GetMapAliveAsync() override { return Alive.Take(); }
