@@ -5,6 +5,7 @@
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
+#include "Ferolin.Kavendrel/Views/FolderPickerHost.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
@@ -105,6 +106,7 @@ bool App::Start()
     pages.Deployer = m_services->GetDeviceDeployer();
     pages.MessageBox = Views::MessageBoxUtil::WindowHost();
     pages.Clock = m_services->GetClock();
+    pages.FolderPicker = Views::FolderPickerHost::WindowPicker();
     m_viewModel = std::make_unique<MainViewModel>(pages, m_pageViews.get());
     status->Attach(m_viewModel.get());
 

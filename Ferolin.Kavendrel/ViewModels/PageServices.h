@@ -5,6 +5,7 @@
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/IClock.h"
+#include "Ferolin.Kavendrel/Views/IFolderPicker.h"
 #include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 
 #include <memory>
@@ -27,6 +28,8 @@ struct PageServices {
     std::shared_ptr<Views::IMessageBoxHost> MessageBox;
     // The local date and time.
     std::shared_ptr<Utils::IClock> Clock;
+    // The folder picker; nothing is chosen while there is no window to ask in.
+    std::shared_ptr<Views::IFolderPicker> FolderPicker;
 };
 
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -56,10 +56,13 @@ const QList<PageRow>& PageTable()
             .View = view("ServerPage.qml"),
         },
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new DeployPageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new DeployPageViewModel(s.Http, s.Deployer, s.Messages, s.FolderPicker, s.Clock);
+            },
             .Title = QStringLiteral("Deploy"),
             .ShortTitle = QStringLiteral("Deploy"),
             .ImageUri = icon("head-vr.svg"),
+            .View = view("DeployPage.qml"),
         },
         {
             .Create = [](const PageServices&) -> Models::PageInfo* { return new SettingPageViewModel(); },

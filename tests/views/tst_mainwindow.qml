@@ -200,6 +200,20 @@ TestCase {
         "shutDownCheck": [Accessible.CheckBox, "ShutDown device"],
         "contactButton": [Accessible.Button, "Contact Us"],
         "radar": [Accessible.Canvas, "Radar"],
+        "buyButton": [Accessible.Button, "Buy"],
+        "deviceConfigHeader": [Accessible.Button, "Device Config"],
+        "wifiBox": [Accessible.EditableText, "Wifi Name"],
+        "wifiPassBox": [Accessible.EditableText, "Wifi Password"],
+        "urlBox": [Accessible.EditableText, "Server host"],
+        "quitSwitch": [Accessible.Button, "Quit Flag"],
+        "saveButton": [Accessible.Button, "Save"],
+        "folderBox": [Accessible.EditableText, "Publish Version Path"],
+        "folderButton": [Accessible.Button, "Select Publish Save Path"],
+        "deviceList": [Accessible.List, "Connected Devices"],
+        "registerButton": [Accessible.Button, "Register"],
+        "deployButton": [Accessible.Button, "Deploy"],
+        "testButton": [Accessible.Button, "Test"],
+        "logList": [Accessible.List, "Log"],
     })
 
     function test_everyControlHasARoleAndAName() {
