@@ -320,15 +320,18 @@ Item {
 
                         required property AdbDevice device
                         required property int index
-                        readonly property bool selected: device === page.viewModel.SelectedDevice
+                        readonly property bool selected: device !== null && device === page.viewModel.SelectedDevice
+                        // A row's headset can go a moment before its row does.
+                        readonly property var shown: device ? [device.Serial, "-", device.Name, "-", device.Mac, "-",
+                                                               device.Id] : []
 
-                        objectName: "deviceRow-" + device.Serial
+                        objectName: "deviceRow-" + (device ? device.Serial : "")
                         width: ListView.view.width
                         height: 30
                         color: selected ? Theme.ListItemSelectedBackgroundBrush
                              : rowMouse.containsMouse ? Theme.ListItemHoverBackgroundBrush : "transparent"
                         Accessible.role: Accessible.ListItem
-                        Accessible.name: device.Serial + " - " + device.Name + " - " + device.Mac + " - " + device.Id
+                        Accessible.name: shown.join(" ")
                         Accessible.selectable: true
                         Accessible.selected: selected
                         Accessible.onPressAction: deviceList.select(index)
@@ -350,7 +353,7 @@ Item {
                             spacing: 12
 
                             Repeater {
-                                model: [row.device.Serial, "-", row.device.Name, "-", row.device.Mac, "-", row.device.Id]
+                                model: row.shown
 
                                 Text {
                                     required property string modelData
