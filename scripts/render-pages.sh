@@ -3,7 +3,9 @@
 # under Xvfb with the software renderer, so a person can look at them.
 #   scripts/render-pages.sh            writes build/pages/*.png
 #   scripts/render-pages.sh OUT_DIR    writes OUT_DIR/*.png
-# The pages show sample answers of a faked back end; the profile is a temporary one.
+# The pages show sample answers of a faked back end and bridge; the profile is a temporary
+# one. The Deploy page is shown with its settings open, and also scrolled to its log
+# (*-end.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/pages}")

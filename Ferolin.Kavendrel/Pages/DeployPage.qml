@@ -149,8 +149,11 @@ Item {
                     Switch {
                         objectName: "quitSwitch"
                         height: 34
+                        // The text names it for a screen reader; the card's title shows it.
                         text: "Quit Flag"
-                        display: AbstractButton.IconOnly
+                        contentItem: Item {}
+                        spacing: 0
+                        width: implicitIndicatorWidth + leftPadding + rightPadding
                         checked: page.viewModel.QuitFlag
                         onCheckedChanged: page.viewModel.QuitFlag = checked
                     }
