@@ -3,10 +3,9 @@
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Views/FolderPickerRequest.h"
 #include "Ferolin.Kavendrel/Views/IFolderPicker.h"
+#include "Ferolin.Kavendrel/Views/OpenRequests.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -36,7 +35,7 @@ signals:
     void requested(Ferolin::Kavendrel::Views::FolderPickerRequest* request);
 
 private:
-    QList<QPointer<FolderPickerRequest>> m_open;
+    OpenRequests<FolderPickerRequest> m_open;
 };
 
 } // namespace Ferolin::Kavendrel::Views

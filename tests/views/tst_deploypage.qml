@@ -43,10 +43,10 @@ TestCase {
         Fixture.releaseAll()
     }
 
+    // A list's rows are made when the list is next laid out.
     function child(name) {
-        const found = findChild(page, name)
-        verify(found, name)
-        return found
+        tryVerify(() => findChild(page, name) !== null, 5000, name)
+        return findChild(page, name)
     }
 
     function poll(devices) {
