@@ -27,7 +27,8 @@ Item {
 
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
-            visible: size < 1
+            // Only there while the content overflows; an empty list has the size 0.
+            visible: size > 0 && size < 1
             Accessible.name: "Deploy page"
         }
 
@@ -314,7 +315,8 @@ Item {
 
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AsNeeded
-                        visible: size < 1
+                        // Only there while the rows overflow; an empty list has the size 0.
+                        visible: size > 0 && size < 1
                         Accessible.name: "Connected Devices"
                     }
 
@@ -447,7 +449,8 @@ Item {
                         id: logScrollBar
 
                         policy: ScrollBar.AsNeeded
-                        visible: size < 1
+                        // Only there while the rows overflow; an empty list has the size 0.
+                        visible: size > 0 && size < 1
                         onPressedChanged: if (!pressed) logList.following = logList.atYEnd
                         Accessible.name: "Log"
                     }

@@ -303,11 +303,21 @@ int main(int argc, char** argv)
     const QString lastLine = QStringLiteral("]:[InitFolder] Changed: ")
         + QDir::toNativeSeparators(QDir(root).relativeFilePath(QFile::decodeName(burst.back())));
 
-    std::vector<double> bareSetUp, pageSetUp, bareHeap, pageHeap, bareBurst, pageBurst, bareWrite, pageWrite;
+    std::vector<double> bareSetUp, pageSetUp, bareHeap, pageHeap, bareBurst, pageBurst, bareWrite, pageWrite, setUpRatio,
+        burstRatio, pageLag, bareLag;
     int incomplete = 0;
     for (int round = 0; round < rounds; ++round) {
-        const WatchRound bare = BareWatcher(root, burst);
-        const WatchRound page = PageWatch(root, burst, lastLine);
+        // Each goes first every other round: the one that follows pays for what the
+        // other left behind (the system tearing down a thousand watches, dirty pages).
+        WatchRound bare;
+        WatchRound page;
+        if (round % 2 == 0) {
+            bare = BareWatcher(root, burst);
+            page = PageWatch(root, burst, lastLine);
+        } else {
+            page = PageWatch(root, burst, lastLine);
+            bare = BareWatcher(root, burst);
+        }
         if (!bare.complete || !page.complete) {
             ++incomplete;
             continue;
@@ -320,17 +330,22 @@ int main(int argc, char** argv)
         pageBurst.push_back(page.burstMs);
         bareWrite.push_back(bare.writingMs);
         pageWrite.push_back(page.writingMs);
+        setUpRatio.push_back(page.setUpMs / bare.setUpMs);
+        burstRatio.push_back(page.burstMs / bare.burstMs);
+        pageLag.push_back(page.burstMs - page.writingMs);
+        bareLag.push_back(bare.burstMs - bare.writingMs);
     }
     if (!pageSetUp.empty()) {
-        std::printf("\nWatch (median of %zu rounds):\n", pageSetUp.size());
+        std::printf("\nWatch (medians of %zu rounds; ratios: the median of the rounds' own):\n", pageSetUp.size());
         std::printf("  set-up: watcher alone %.1f ms, page to its Watching line %.1f ms (%.2f x)\n", Median(bareSetUp),
-            Median(pageSetUp), Median(pageSetUp) / Median(bareSetUp));
+            Median(pageSetUp), Median(setUpRatio));
         std::printf("  heap once watching: watcher alone %.1f KiB, page's watch %.1f KiB\n", Median(bareHeap) / 1024,
             Median(pageHeap) / 1024);
         std::printf("  burst, first write to last: watcher alone %.1f ms (writing %.1f ms), page's last log line "
                     "%.1f ms (writing %.1f ms; %.2f x)\n",
-            Median(bareBurst), Median(bareWrite), Median(pageBurst), Median(pageWrite),
-            Median(pageBurst) / Median(bareBurst));
+            Median(bareBurst), Median(bareWrite), Median(pageBurst), Median(pageWrite), Median(burstRatio));
+        std::printf("  last write to last: watcher's event %.2f ms, page's log line %.2f ms\n", Median(bareLag),
+            Median(pageLag));
     }
     if (incomplete > 0)
         std::printf("  %d rounds lost events or lines and were left out\n", incomplete);
@@ -345,8 +360,13 @@ int main(int argc, char** argv)
         std::make_shared<Services::AdbDeviceDeployer>(KavendrelTest::FakeAdb::Executable(), false), 2000);
     std::vector<double> pageStall, baselineStall;
     for (int round = 0; round < stallRounds; ++round) {
-        pageStall.push_back(PageStall(deployer, deployment, stallMs));
-        baselineStall.push_back(BaselineStall(deployer, deployment, stallMs));
+        if (round % 2 == 0) {
+            pageStall.push_back(PageStall(deployer, deployment, stallMs));
+            baselineStall.push_back(BaselineStall(deployer, deployment, stallMs));
+        } else {
+            baselineStall.push_back(BaselineStall(deployer, deployment, stallMs));
+            pageStall.push_back(PageStall(deployer, deployment, stallMs));
+        }
     }
     std::printf("\nWindow thread's longest stall, %d rounds of %d ms, listing answered after 2 s, deploying:\n",
         stallRounds, stallMs);
