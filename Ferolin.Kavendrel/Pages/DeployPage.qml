@@ -32,18 +32,17 @@ Item {
             Accessible.name: "Deploy page"
         }
 
-        // A control reached with Tab scrolls into view.
+        // A control reached with Tab scrolls into view; one taller than the view shows its top.
         function reveal(item) {
-            if (!item || !scroller.contentItem || item === logList)
+            if (!item || !scroller.contentItem)
                 return
             for (let up = item.parent; up; up = up.parent) {
                 if (up === scroller.contentItem) {
                     const top = item.mapToItem(scroller.contentItem, 0, 0).y
-                    if (top < scroller.contentY)
-                        scroller.contentY = top
+                    if (top < scroller.contentY || item.height >= scroller.height)
+                        scroller.contentY = Math.min(top, scroller.contentHeight - scroller.height)
                     else if (top + item.height > scroller.contentY + scroller.height)
-                        scroller.contentY = Math.min(top + item.height - scroller.height,
-                                                     scroller.contentHeight - scroller.height)
+                        scroller.contentY = top + item.height - scroller.height
                     return
                 }
             }
@@ -103,7 +102,7 @@ Item {
                         width: 220
                         height: 34
                         text: page.viewModel.Wifi
-                        onTextEdited: page.viewModel.Wifi = text
+                        onTextChanged: page.viewModel.Wifi = text
                         Accessible.name: "Wifi Name"
                     }
                 }
@@ -119,7 +118,7 @@ Item {
                         height: 34
                         echoMode: TextInput.Password
                         text: page.viewModel.WifiPass
-                        onTextEdited: page.viewModel.WifiPass = text
+                        onTextChanged: page.viewModel.WifiPass = text
                         Accessible.name: "Wifi Password"
                     }
                 }
@@ -442,6 +441,8 @@ Item {
                     property bool following: true
 
                     onMovementEnded: following = atYEnd
+                    // A line chosen with the keys or a click holds the view, unless it is the last.
+                    onCurrentIndexChanged: following = currentIndex < 0 || currentIndex === count - 1
                     onCountChanged: if (following) Qt.callLater(positionViewAtEnd)
                     onHeightChanged: if (following) Qt.callLater(positionViewAtEnd)
 
