@@ -339,19 +339,19 @@ private slots:
         QVERIFY(QDir(chosen.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 
-    // Without a window there is nobody to ask: nothing is written, and Deploy's rule is
-    // looked at again all the same.
+    // Without a window there is nobody to ask: nothing is written and nothing logged.
     void withoutAPickerNothingIsChosen()
     {
         KavendrelTest::TestHome home;
-        DeployPageViewModel page(nullptr, nullptr, nullptr, nullptr, nullptr, KavendrelTest::FakeWatchers().Factory());
-        QSignalSpy reevaluated(page.DeployCommand(), &Utils::Command::canExecuteChanged);
+        KavendrelTest::FakeWatchers watchers;
+        DeployPageViewModel page(nullptr, nullptr, nullptr, nullptr, nullptr, watchers.Factory());
         page.SaveCommand()->execute();
         page.SelectFolderCommand()->execute();
         QTest::qWait(0);
         QCOMPARE(page.LogLines()->Count(), 0);
         QCOMPARE(page.InitFolder(), SettingData::AppPath());
         QVERIFY(!QFileInfo::exists(SettingData::InitJsonFile()));
+        QCOMPARE(watchers.Made, 0);
     }
 
     // The folder box sends its text when editing ends. Only a folder that is there
