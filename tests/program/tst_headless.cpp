@@ -50,9 +50,8 @@ class TestHeadless : public QObject {
 
     void attach(const QJsonArray& devices) { m_adb->SetScenario(QJsonObject{{"devices", devices}}); }
 
-    Run run(const QStringList& args)
+    void prepare(QProcess& p, const QStringList& args)
     {
-        QProcess p;
         p.setProgram(QStringLiteral(KAVENDREL_DESKTOP_EXE));
         p.setArguments(args);
         p.setWorkingDirectory(m_work->path());
@@ -66,6 +65,12 @@ class TestHeadless : public QObject {
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM"); // the headless mode needs no display at all
         p.setProcessEnvironment(env);
+    }
+
+    Run run(const QStringList& args)
+    {
+        QProcess p;
+        prepare(p, args);
         p.start();
         Run r;
         if (!p.waitForFinished(60'000)) {
@@ -242,6 +247,31 @@ private slots:
         QVERIFY(requests[1].Body.find("aa:bb:cc:dd:ee:01") != std::string::npos);
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-02.txt"));
+    }
+
+    // A script reads each line as it is printed, and a run that is killed keeps every line
+    // it printed: the push hangs, so the run is still going when "Register X042" is read.
+    void linesReachAPipeBeforeTheRunEnds()
+    {
+        m_adb->SetScenario(QJsonObject{{"devices", QJsonArray{headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha")}},
+            {"failures", QJsonArray{QJsonObject{{"contains", "push"}, {"hang", true}}}}});
+        QProcess p;
+        prepare(p, {"--deploy", "--path=install"});
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        QDeadlineTimer deadline(60'000);
+        while (!seen.contains("Register X042\n") && p.state() == QProcess::Running && !deadline.hasExpired()) {
+            p.waitForReadyRead(1000);
+            seen += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        QVERIFY2(seen.contains("Register X042\n"), qPrintable(seen));
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(!seen.contains("Deployed "));
+        p.kill();
+        QVERIFY(p.waitForFinished(60'000));
+        seen += QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(seen.contains("Register X042\n"));
     }
 
     void verboseLinesOnlyWithDebug()
