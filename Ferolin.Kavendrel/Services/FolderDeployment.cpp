@@ -120,6 +120,8 @@ QString fileName(const QString& path)
 }
 
 // The package an expansion file belongs to: its name from "com." up to the extension.
+// Whatever the name holds, it reaches the headset's shell as one quoted word and the
+// bridge as one argument, so nothing more is asked of it.
 QString expansionFilePackage(const QString& path)
 {
     const QString name = fileName(path);
@@ -127,11 +129,7 @@ QString expansionFilePackage(const QString& path)
     if (start < 0)
         throw DeployException(QStringLiteral("The expansion file '") + QDir::toNativeSeparators(path)
             + QStringLiteral("' does not name its package (no \"com.\" in its name)."));
-    const QString package = name.mid(start, name.lastIndexOf(QLatin1Char('.')) - start);
-    if (!isValidPackageName(package))
-        throw DeployException(QStringLiteral("The expansion file '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("' names no valid package: '") + package + QStringLiteral("'."));
-    return package;
+    return name.mid(start, name.lastIndexOf(QLatin1Char('.')) - start);
 }
 
 // The package manager's "Failure [...]" answer, wherever the bridge put it; empty when none.

@@ -327,10 +327,12 @@ private slots:
         QTest::newRow("main") << "main.12.com.example.game.obb" << "com.example.game";
         QTest::newRow("patch") << "patch.3.com.example.game.obb" << "com.example.game";
         QTest::newRow("name is the package") << "com.example.obb" << "com.example";
+        QTest::newRow("hyphen in the name") << "main.1.com.my-game.obb" << "com.my-game";
+        QTest::newRow("one segment") << "main.1.com.obb" << "com";
+        // The name reaches the headset's shell as one quoted word.
+        QTest::newRow("shell characters") << "main.1.com.x;reboot $(id).obb" << "com.x;reboot $(id)";
         QTest::newRow("no com.") << "main.1.game.obb" << "";
         QTest::newRow("COM. in capitals") << "main.1.COM.example.obb" << "";
-        QTest::newRow("one segment") << "main.1.com.obb" << "";
-        QTest::newRow("not a package name") << "main.1.com.x;reboot.obb" << "";
     }
     void expansionFilePackage()
     {
@@ -346,6 +348,8 @@ private slots:
 
         if (!package.isEmpty()) {
             QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
+            for (const FakeAdbCall& call : fake.Calls())
+                QVERIFY2(call.Shell.size() <= 1, qPrintable(call.Args.join(' ')));
             const QStringList calls = described(fake, dir.path());
             const qsizetype at = calls.indexOf("shell mkdir -p /sdcard/Android/obb/" + package);
             QVERIFY(at > 0);

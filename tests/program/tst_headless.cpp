@@ -199,7 +199,10 @@ private slots:
         QTest::addColumn<QString>("obb");
         QTest::addColumn<QString>("message");
         QTest::newRow("broken settings") << "{\"DevFlag\":" << "" << "Deploy failed: The text is not valid JSON";
-        QTest::newRow("expansion file without com.") << "" << "main.1.example.obb" << "Deploy failed: ";
+        QTest::newRow("expansion file without com.")
+            << "" << "main.1.example.obb"
+            << "Deploy failed: The expansion file '" + QDir::toNativeSeparators("%1/install/apk/main.1.example.obb")
+                + "' does not name its package (no \"com.\" in its name).";
     }
     void failuresEndTheRun()
     {
@@ -214,9 +217,30 @@ private slots:
         const Run r = run({"--deploy", "--path=install", "--debug=true"});
         QCOMPARE(r.exitCode, 1);
         const QStringList lines = headlessLines(r);
-        QVERIFY2(!lines.isEmpty() && lines.last().startsWith(message), qPrintable(lines.join('\n')));
         QVERIFY(!QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
-        QVERIFY(!lines.contains("Register X042") || obb.size()); // the broken file stops before registering
+        if (obb.isEmpty()) {
+            // The settings are read before the first registration.
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(message), qPrintable(lines.join('\n')));
+            return;
+        }
+        // The first headset is registered, its deployment ends the run, the second is never reached.
+        const QString root = QFileInfo(m_work->path()).canonicalFilePath();
+        QCOMPARE(lines, (QStringList{"Register X042", message.arg(root)}));
+    }
+
+    // An expansion file named as the package manager allows, "-" included, is deployed.
+    void expansionFileWithAHyphen()
+    {
+        QVERIFY(KavendrelTest::WriteFile(m_work->path() + "/install/apk/main.1.com.my-game.obb", "obb"));
+        attach({headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha")});
+        const Run r = run({"--deploy", "--path=install"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(headlessLines(r), (QStringList{"Register X042", "Deployed aa:bb:cc:dd:ee:01-True."}));
+        bool pushed = false;
+        for (const auto& call : m_adb->Calls())
+            pushed |= call.Args.endsWith("/sdcard/Android/obb/com.my-game");
+        QVERIFY(pushed);
     }
 
     void defaultFolderIsTheDataFolder()
