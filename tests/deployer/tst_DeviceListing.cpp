@@ -12,6 +12,8 @@ namespace {
 const QString Heading = QStringLiteral("List of devices attached\n");
 const QString MacA = QStringLiteral("2c:26:17:00:00:0a");
 const QString MacB = QStringLiteral("2c:26:17:00:00:0b");
+const QString MacW = QStringLiteral("2c:26:17:00:00:0c");
+const QString Wireless = QStringLiteral("adb-2G0YC5ZG2V0B6Z-CDdefg (2)._adb-tls-connect._tcp");
 
 QJsonObject package(const QString& name, const QJsonObject& extra = {})
 {
@@ -26,7 +28,10 @@ class TestDeviceListing : public QObject {
     Q_OBJECT
 
 private slots:
-    // Listings as bridges print them. SERA and SERB answer with a MAC address, SERC has no wlan0.
+    // Listings as bridges print them, notices and odd lines included. Only rows in the state
+    // "device" are headsets; each one's serial, blanks and all, must reach "-s" whole, which
+    // the MAC address proves: SERA, SERB and the wireless one answer with theirs, SERC has
+    // no wlan0, and the fake knows no other headset.
     void parsesTheListing_data()
     {
         QTest::addColumn<QString>("listing");
@@ -39,13 +44,25 @@ private slots:
         QTest::newRow("model falls back to device, then product, then serial")
             << Heading + "SERA device usb:1 model: device:beta_x\nSERB device product:gamma_y\nSERC device usb:3\n"
             << "" << QList<AdbDeviceInfo> {{"SERA", "beta x", MacA}, {"SERB", "gamma y", MacB}, {"SERC", "SERC", ""}};
-        QTest::newRow("unauthorized and offline rows in any letter case")
+        QTest::newRow("short form with tabs")
+            << Heading + "SERA\tdevice\nSERB\tunauthorized\nSERC\tdevice\n\n"
+            << "" << QList<AdbDeviceInfo> {{"SERA", "SERA", MacA}, {"SERC", "SERC", ""}};
+        QTest::newRow("unauthorized and offline anywhere, in any letter case")
             << Heading + "SERX unauthorized usb:1 transport_id:4\nSERY OFFLINE\nSERA device model:A\nSERZ device model:Unauthorized_Kit\n"
             << "" << QList<AdbDeviceInfo> {{"SERA", "A", MacA}};
-        QTest::newRow("no permissions row")
-            << Heading + "SERC no permissions (missing udev rules? user is in the plugdev group); see "
+        QTest::newRow("every state but device")
+            << Heading + "SER1 offline\nSER2 bootloader\nSER3 recovery usb:1-2\nSER4 rescue\nSER5 sideload\n"
+                         "SER6 unauthorized usb:1-3 transport_id:6\nSER7 authorizing\nSER8 connecting\nSER9 host\n"
+                         "SER10 detached\nSER11 unknown\n"
+                         "SER12 no permissions (missing udev rules? user is in the plugdev group); see "
                          "[http://developer.android.com/tools/device.html] usb:1-4 transport_id:3\n"
-            << "" << QList<AdbDeviceInfo> {{"SERC", "SERC", ""}};
+                         "???????????? no permissions\nSERA device usb:1-1 model:A transport_id:9\n"
+            << "" << QList<AdbDeviceInfo> {{"SERA", "A", MacA}};
+        QTest::newRow("wireless debugging, blanks in the serial")
+            << Heading + Wireless + " device product:eureka model:Quest_3 device:eureka transport_id:5\n"
+                         "adb-2G0YC5ZG2V0B6Z-9sqP1a._adb-tls-connect._tcp\toffline\n"
+                         "192.168.1.23:5555      device product:eureka model:Quest_Pro device:seacliff transport_id:6\n"
+            << "" << QList<AdbDeviceInfo> {{Wireless, "Quest 3", MacW}, {"192.168.1.23:5555", "Quest Pro", ""}};
         QTest::newRow("CR LF, no final line end, blanks and tabs")
             << "List of devices attached\r\nSERA      device \t usb:1  model:A_1\r\n\r\nSERB\tdevice model:B"
             << "" << QList<AdbDeviceInfo> {{"SERA", "A 1", MacA}, {"SERB", "B", MacB}};
@@ -53,6 +70,23 @@ private slots:
             << Heading + "SERA device model:A\n" << "stdout" << QList<AdbDeviceInfo> {{"SERA", "A", MacA}};
         QTest::newRow("daemon start-up lines on the error stream")
             << Heading + "SERA device model:A\n" << "stderr" << QList<AdbDeviceInfo> {{"SERA", "A", MacA}};
+        QTest::newRow("older daemon start-up lines")
+            << "* daemon not running. starting it now on port 5037 *\r\n* daemon started successfully *\r\n"
+               "List of devices attached \r\nSERB\tdevice\r\n\r\n"
+            << "" << QList<AdbDeviceInfo> {{"SERB", "SERB", MacB}};
+        QTest::newRow("server of another version, before the heading")
+            << "adb server version (41) doesn't match this client (39); killing...\n* daemon started successfully\n"
+               + Heading + "SERA device product:a model:A device:a transport_id:2\n"
+            << "" << QList<AdbDeviceInfo> {{"SERA", "A", MacA}};
+        QTest::newRow("notices after the heading, no heading at all")
+            << "adb server version (41) doesn't match this client (39); killing...\n"
+               "adb server is out of date.  killing...\n* daemon started successfully *\nSERA\tdevice\n"
+            << "" << QList<AdbDeviceInfo> {{"SERA", "SERA", MacA}};
+        QTest::newRow("garbage lines")
+            << Heading + "error: protocol fault (couldn't read status): Connection reset by peer\n"
+                         "- waiting for device -\ngarbage\nthis device is not a row\n"
+                         "cannot connect to daemon at tcp:5037: Connection refused\nSERB device model:B\n"
+            << "" << QList<AdbDeviceInfo> {{"SERB", "B", MacB}};
         QTest::newRow("heading only") << Heading + "\n" << "" << QList<AdbDeviceInfo> {};
         QTest::newRow("nothing") << "" << "" << QList<AdbDeviceInfo> {};
     }
@@ -62,7 +96,7 @@ private slots:
         QFETCH(QString, daemon);
         QFETCH(QList<AdbDeviceInfo>, devices);
         FakeAdb fake;
-        QJsonObject scenario = Scenario({Headset("SERA", MacA), Headset("SERB", MacB), Headset("SERC", "")});
+        QJsonObject scenario = Scenario({Headset("SERA", MacA), Headset("SERB", MacB), Headset("SERC", ""), Headset(Wireless, MacW)});
         scenario.insert("devicesOutput", listing);
         if (!daemon.isEmpty())
             scenario.insert("daemonStartup", daemon);
