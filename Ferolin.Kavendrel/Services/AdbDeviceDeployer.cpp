@@ -5,6 +5,7 @@
 #include "Ferolin.Kavendrel/Services/AdbListing.h"
 #include "Ferolin.Kavendrel/Services/DeployException.h"
 #include "Ferolin.Kavendrel/Services/FolderDeployment.h"
+#include "Ferolin.Kavendrel/Utils/AtomicFile.h"
 #include "Ferolin.Kavendrel/Utils/CultureFormat.h"
 
 #include <QCollator>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -201,11 +201,11 @@ void AdbDeviceDeployer::Deployed(const QString& mac, const QString& folder)
     if (isBlank(mac))
         return;
     const QString path = QDir(deployFolder(folder)).filePath(GetMacFileName(mac));
-    QSaveFile file(path);
     const QByteArray content = Utils::GeneralDateTime(QDateTime::currentDateTime()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    QString error;
+    if (!Utils::AtomicFile::TryWrite(path, content, &error))
         throw DeployException(QStringLiteral("Cannot write the marker '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("': ") + file.errorString());
+            + QStringLiteral("': ") + error);
 }
 
 // ---------------------------------------------------------------------------------------

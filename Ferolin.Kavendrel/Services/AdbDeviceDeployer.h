@@ -53,8 +53,9 @@ public:
     // Whether the folder's marker for the headset exists; creates the "deploy" folder.
     // A blank MAC address never counts as deployed.
     bool IsDeployed(const QString& mac, const QString& folder);
-    // Writes the headset's marker (the deployment's local time), replacing an earlier one.
-    // A blank MAC address gets no marker. Throws when the marker cannot be written.
+    // Writes the headset's marker (the deployment's local time), replacing an earlier one as
+    // a whole. A blank MAC address gets no marker. Throws DeployException when the marker
+    // cannot be written; an earlier marker then stays as it was.
     void Deployed(const QString& mac, const QString& folder);
 
     // Runs the lines of a command file against the headset, with progress lines. Lines

@@ -1,6 +1,7 @@
 #include "tests/deployer/DeployerTestSupport.h"
 
 #include "Ferolin.Kavendrel/Services/DeployException.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -391,6 +393,57 @@ private slots:
         Touch(dir.path(), "deploy", "not a folder");
         QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
         QVERIFY(fake.Calls().isEmpty());
+    }
+
+    // The disk fills up as the marker is written: the deployment fails and leaves neither
+    // a torn marker nor its temporary copy; a marker that another deployment of the same
+    // headset wrote meanwhile stays as it was.
+    void markerThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("no earlier marker") << QByteArray();
+        QTest::newRow("earlier marker") << QByteArray("an earlier deployment's time");
+    }
+    void markerThatCannotBeWritten()
+    {
+        QFETCH(QByteArray, earlier);
+        FakeAdb fake;
+        fake.SetScenario(oneHeadset());
+        QTemporaryDir dir;
+        Touch(dir.path(), "init.json", "{}");
+        Touch(dir.path(), "cmd.txt", "adb shell echo last\n");
+        auto deployer = MakeDeployer();
+        // The command file's last separator is the deployment's last line before the marker.
+        std::optional<FileSizeLimit> limit;
+        const auto sink = [&](const QString& line) {
+            if (line != QString(50, QLatin1Char('-')) || limit)
+                return;
+            if (!earlier.isEmpty())
+                Touch(dir.path(), "deploy/" + Marker, earlier);
+            limit.emplace(4);
+        };
+        QString message;
+        try {
+            deployer->Deploy(Serial, Mac, dir.path(), sink);
+        } catch (const DeployException& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const bool limited = limit && limit->IsActive();
+        limit.reset();
+        if (!limited)
+            QSKIP("no file-size limit on this system");
+        QVERIFY2(message.startsWith("Cannot write the marker '" + QDir::toNativeSeparators(markerPath(dir.path())) + "': "),
+            qPrintable(message));
+        QVERIFY2(message.contains("too large", Qt::CaseInsensitive), qPrintable(message));
+        const QStringList left = QDir(dir.filePath("deploy")).entryList(QDir::Files | QDir::Hidden);
+        if (earlier.isEmpty()) {
+            QCOMPARE(left, QStringList {});
+            return;
+        }
+        QCOMPARE(left, QStringList {Marker});
+        QFile marker(markerPath(dir.path()));
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(marker.readAll(), earlier);
     }
 
     void unlistableFolderEndsTheDeployment()
