@@ -8,6 +8,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace Ferolin::Kavendrel::Services {
@@ -71,11 +73,16 @@ QDir::Filters searchFilters(QDir::Filters kind)
     return filters;
 }
 
+// QDir lists a folder it cannot open as an empty one, and its permission checks say
+// nothing for root or about a process out of file handles: the folder is opened for real
+// first, so a folder that cannot be listed fails instead of quietly sending nothing.
 QDir openFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
-        throw DeployException(QStringLiteral("Cannot list the folder '") + QDir::toNativeSeparators(path) + QStringLiteral("'."));
+    std::error_code error;
+    const std::filesystem::directory_iterator probe(std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        throw DeployException(QStringLiteral("Cannot list the folder '") + QDir::toNativeSeparators(path)
+            + QStringLiteral("': ") + QString::fromLocal8Bit(error.message()) + QLatin1Char('.'));
     return QDir(path);
 }
 

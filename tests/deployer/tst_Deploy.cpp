@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Services/DeployException.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OpenFileLimit.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -446,22 +447,69 @@ private slots:
         QCOMPARE(marker.readAll(), earlier);
     }
 
+    // A folder that cannot be listed ends the deployment, whatever the cause. Only the
+    // last cause is a permission, which root does not heed, so it runs for others only.
+    void unlistableFolderEndsTheDeployment_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no file handle left") << "handles";
+        QTest::newRow("folder replaced by a file") << "replaced";
+        QTest::newRow("folder removed") << "removed";
+#ifdef Q_OS_UNIX
+        if (geteuid() != 0)
+            QTest::newRow("no permission") << "permission";
+#endif
+    }
     void unlistableFolderEndsTheDeployment()
     {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("root lists every folder");
-#endif
+        QFETCH(QString, cause);
         FakeAdb fake;
         fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
+        Touch(dir.path(), "init.json", "{}");
         Touch(dir.path(), "apk/locked/a.apk", "com.example.a");
-        QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::Permissions {});
+        Touch(dir.path(), "intro.mp4");
+        QString unlistable = dir.filePath("apk");
+
+        // The start-up file's push is echoed; the package step lists "apk" right after it.
+        std::optional<OpenFileLimit> handles;
+        const auto sink = [&](const QString& line) {
+            if (cause == "handles" && line.startsWith("Output:") && !handles)
+                handles.emplace();
+        };
+        // The package names are read between the listing of the package files and that of
+        // the expansion files.
+        const auto reader = [&](const QString& path) {
+            const QString name = ReadTestPackageName(path);
+            if (cause == "replaced" || cause == "removed") {
+                QDir(dir.filePath("apk")).removeRecursively();
+                if (cause == "replaced")
+                    Touch(dir.path(), "apk", "now a file");
+            }
+            return name;
+        };
+        if (cause == "permission") {
+            unlistable = dir.filePath("apk/locked");
+            QFile::setPermissions(unlistable, QFileDevice::Permissions {});
+        }
         const auto restore = qScopeGuard([&] {
-            QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (cause == "permission")
+                QFile::setPermissions(unlistable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
-        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
+
+        QString message;
+        try {
+            MakeDeployer(true, reader)->Deploy(Serial, Mac, dir.path(), sink);
+        } catch (const DeployException& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const bool limited = !handles || handles->IsActive();
+        handles.reset();
+        if (!limited)
+            QSKIP("no limit of open files on this system");
+        QVERIFY2(message.startsWith("Cannot list the folder '" + QDir::toNativeSeparators(unlistable) + "'"), qPrintable(message));
         QVERIFY(!QFileInfo::exists(markerPath(dir.path())));
+        QVERIFY(!described(fake, dir.path()).contains("push intro.mp4 /sdcard/intro.mp4"));
     }
 
     void markerNames_data()
