@@ -117,15 +117,16 @@ private slots:
         const QString file = Touch(dir.path(), "cmd.txt", "adb logcat\nadb shell echo after\n");
         auto deployer = MakeDeployer();
         QCOMPARE(deployer->CommandFileLineTimeout(), std::chrono::milliseconds(10min));
-        deployer->SetCommandFileLineTimeout(300ms);
+        // Far above what an answering line takes, even on a busy machine.
+        deployer->SetCommandFileLineTimeout(3s);
         ConsoleCapture console;
         QElapsedTimer timer;
         timer.start();
         QVERIFY(deployer->ExecuteCommandsFromFile("SER1", file));
-        QVERIFY(timer.elapsed() < 20000);
+        QVERIFY(timer.elapsed() < 60000);
         QCOMPARE(console.Lines(),
             (QStringList {"Executing command (1/2): adb logcat",
-                "Error while executing command: it did not end within 0.3 seconds and was stopped.", Separator,
+                "Error while executing command: it did not end within 3 seconds and was stopped.", Separator,
                 "Executing command (2/2): adb shell echo after", Separator}));
         QCOMPARE(fake.Calls().last().Args, (QStringList {"shell", "echo", "after"}));
     }

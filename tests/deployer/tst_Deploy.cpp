@@ -21,6 +21,7 @@ using namespace KavendrelTest;
 using Ferolin::Kavendrel::Services::AdbDeviceDeployer;
 using Ferolin::Kavendrel::Services::DeployException;
 using Ferolin::Kavendrel::Services::ConsoleProgress;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -745,6 +746,83 @@ private slots:
         Touch(dir.path(), "apk/a.apk", "com.example.a");
         deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress());
         QVERIFY(described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
+    }
+
+    // A headset that stops answering in the middle of a deployment (a real bridge waits
+    // for an unplugged headset for ever): the command is ended at its limit, a line names
+    // it, nothing more goes to the headset and the deployment fails without a marker. A
+    // line of the command file is ended too, and the next line runs.
+    void hangingCommandEndsTheDeployment_data()
+    {
+        QTest::addColumn<QString>("hangs");      // a piece of the hanging call's arguments
+        QTest::addColumn<QString>("line");       // the line that names it; %1 the folder
+        QTest::addColumn<QStringList>("after");  // the calls that follow it
+        const QString stopped = QStringLiteral(" (it did not end within %2 seconds and was stopped)");
+        QTest::newRow("uninstall") << "uninstall"
+                                   << "Command timed out: adb -s SER1 uninstall com.example.a" + stopped.arg(4)
+                                   << QStringList {};
+        // 3 seconds and one second for the file's 1,000,000 bytes.
+        QTest::newRow("push, its limit grows with the file")
+            << "a.obb"
+            << "Command timed out: adb -s SER1 push %1/apk/main.1.com.example.a.obb /sdcard/Android/obb/com.example.a"
+                + stopped.arg(4)
+            << QStringList {};
+        QTest::newRow("installation") << "pm install"
+                                      << "Command timed out: adb -s SER1 shell pm install -r '/data/local/tmp/a.apk'"
+                                          + stopped.arg(3)
+                                      << QStringList {};
+        QTest::newRow("permission") << "pm grant"
+                                    << "Command timed out: adb -s SER1 shell pm grant 'com.example.a' "
+                                       "android.permission.READ_EXTERNAL_STORAGE"
+                                        + stopped.arg(4)
+                                    << QStringList {};
+        QTest::newRow("command-file line") << "echo last"
+                                           << "Error while executing command: it did not end within 4 seconds and was stopped."
+                                           << QStringList {"shell echo after"};
+    }
+    void hangingCommandEndsTheDeployment()
+    {
+        QFETCH(QString, hangs);
+        QFETCH(QString, line);
+        QFETCH(QStringList, after);
+        FakeAdb fake;
+        QJsonObject scenario = oneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}}});
+        scenario.insert("failures", QJsonArray {QJsonObject {{"contains", hangs}, {"hang", true}}});
+        fake.SetScenario(scenario);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        Touch(root, "init.json", "{}");
+        Touch(root, "apk/a.apk", "com.example.a");
+        Touch(root, "apk/main.1.com.example.a.obb", QByteArray(1'000'000, 'o'));
+        Touch(root, "intro.mp4");
+        Touch(root, "cmd.txt", "adb shell echo last\nadb shell echo after\n");
+        auto deployer = MakeDeployer();
+        // Limits far above what an answering call takes, even on a busy machine.
+        Ferolin::Kavendrel::Services::AdbTimeLimits limits;
+        limits.Command = 4s;
+        limits.TransferBase = 3s;
+        limits.TransferBytesPerSecond = 1'000'000;
+        limits.CommandFileLine = 4s;
+        deployer->SetTimeLimits(limits);
+
+        ConsoleCapture console;
+        QVERIFY(!deployer->Deploy(Serial, Mac, root, ConsoleProgress()));
+        QVERIFY2(console.Has(line.arg(root)), qPrintable(console.Lines().join('\n')));
+        QCOMPARE(console.Lines().last(), "Deployment to device " + Serial
+                + " is incomplete: no marker is written, the next deployment runs in full.");
+        QVERIFY(!QFileInfo::exists(markerPath(root)));
+
+        const QList<FakeAdbCall> calls = fake.Calls();
+        qsizetype hung = 0;
+        while (hung < calls.size() && !calls[hung].Args.join(' ').contains(hangs))
+            ++hung;
+        QVERIFY(hung < calls.size());
+        QStringList following;
+        for (qsizetype i = hung + 1; i < calls.size(); ++i)
+            following.append(describe(calls[i], root));
+        QCOMPARE(following, after);
+        if (after.isEmpty())
+            QVERIFY(console.Has("Device " + Serial + " did not answer in time: its remaining commands are not sent."));
     }
 
     void bridgeThatCannotStart()

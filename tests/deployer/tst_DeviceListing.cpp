@@ -5,6 +5,8 @@
 
 using namespace KavendrelTest;
 using Ferolin::Kavendrel::Services::AdbDeviceInfo;
+using Ferolin::Kavendrel::Services::AdbTimeLimits;
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(QList<AdbDeviceInfo>)
 
@@ -102,6 +104,83 @@ private slots:
             scenario.insert("daemonStartup", daemon);
         fake.SetScenario(scenario);
         QCOMPARE(MakeDeployer()->GetDevices(), devices);
+    }
+
+    // A bridge that hangs ends the headset poll at the listing's limit with no headset; a
+    // headset that hangs "ip addr" is listed without its MAC address, the others with theirs.
+    void headsetPollEndsWhenTheBridgeHangs()
+    {
+        FakeAdb fake;
+        QJsonObject scenario = Scenario({Headset("SERA", MacA), Headset("SERB", MacB)});
+        scenario.insert("failures", QJsonArray {QJsonObject {{"contains", "devices"}, {"hang", true}}});
+        fake.SetScenario(scenario);
+        auto deployer = MakeDeployer();
+        AdbTimeLimits limits;
+        limits.Listing = 500ms; // the listing is the first call: nothing else has to fit in it
+        limits.Query = 4s;
+        deployer->SetTimeLimits(limits);
+        ConsoleCapture console;
+        QCOMPARE(deployer->GetDevices(), QList<AdbDeviceInfo> {});
+        QCOMPARE(console.Lines(),
+            QStringList {"Command timed out: adb devices -l (it did not end within 0.5 seconds and was stopped)"});
+
+        scenario.insert("failures", QJsonArray {QJsonObject {{"serial", "SERA"}, {"contains", "ip addr"}, {"hang", true}}});
+        fake.SetScenario(scenario);
+        limits.Listing = 20s;
+        deployer->SetTimeLimits(limits);
+        console.Clear();
+        QCOMPARE(deployer->GetDevices(), (QList<AdbDeviceInfo> {{"SERA", "Quest 3", ""}, {"SERB", "Quest 3", MacB}}));
+        QCOMPARE(console.Lines(),
+            QStringList {"Command timed out: adb -s SERA shell ip addr show wlan0 (it did not end within 4 seconds and was "
+                         "stopped)"});
+    }
+
+    // A headset that hangs ends the package listing: a package list that does not come
+    // gives no packages, a version that does not come gives "unknown" for that package and
+    // the ones after it, which are not asked.
+    void packageListingEndsWhenTheHeadsetHangs_data()
+    {
+        QTest::addColumn<QString>("hangs");
+        QTest::addColumn<QStringList>("packages");
+        QTest::addColumn<QStringList>("dumped");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("package list") << "pm list packages -3" << QStringList {} << QStringList {}
+                                      << "Command timed out: adb -s SERA shell pm list packages -3 -f (it did not end "
+                                         "within 4 seconds and was stopped)";
+        QTest::newRow("version") << "dumpsys package 'com.example.b'"
+                                 << QStringList {"com.example.a:1.0", "com.example.b:unknown", "com.example.c:unknown"}
+                                 << QStringList {"com.example.a", "com.example.b"}
+                                 << "Command timed out: adb -s SERA shell dumpsys package 'com.example.b' (it did not "
+                                    "end within 4 seconds and was stopped)";
+    }
+    void packageListingEndsWhenTheHeadsetHangs()
+    {
+        QFETCH(QString, hangs);
+        QFETCH(QStringList, packages);
+        QFETCH(QStringList, dumped);
+        QFETCH(QString, line);
+        FakeAdb fake;
+        QJsonObject headset = Headset("SERA", MacA);
+        headset.insert("packages",
+            QJsonArray {package("com.example.a", {{"versionName", "1.0"}}), package("com.example.b", {{"versionName", "2.0"}}),
+                package("com.example.c", {{"versionName", "3.0"}})});
+        QJsonObject scenario = Scenario({headset});
+        scenario.insert("failures", QJsonArray {QJsonObject {{"contains", hangs}, {"hang", true}}});
+        fake.SetScenario(scenario);
+        auto deployer = MakeDeployer();
+        AdbTimeLimits limits;
+        limits.Query = 4s;
+        deployer->SetTimeLimits(limits);
+        ConsoleCapture console;
+        QCOMPARE(deployer->GetPackageList("SERA"), packages);
+        QVERIFY2(console.Has(line), qPrintable(console.Lines().join('\n')));
+        QStringList asked;
+        for (const auto& call : fake.Calls()) {
+            if (call.Args.contains("dumpsys"))
+                asked.append(call.Shell.first().value(2));
+            QVERIFY(!call.Args.join(' ').endsWith("pm list packages -f"));
+        }
+        QCOMPARE(asked, dumped);
     }
 
     // Each headset is asked for its own MAC address.

@@ -73,7 +73,7 @@ class TestHeadless : public QObject {
         prepare(p, args);
         p.start();
         Run r;
-        if (!p.waitForFinished(60'000)) {
+        if (!p.waitForFinished(180'000)) {
             p.kill();
             p.waitForFinished();
             return r;
@@ -271,6 +271,25 @@ private slots:
         QVERIFY(requests[1].Body.find("aa:bb:cc:dd:ee:01") != std::string::npos);
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-02.txt"));
+    }
+
+    // A headset that stops answering fails at the command's time limit (30 seconds for a
+    // folder on the headset) and the run goes on with the next headset.
+    void hangingHeadsetEndsAtTheTimeLimit()
+    {
+        m_adb->SetScenario(QJsonObject{
+            {"devices", QJsonArray{headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha"), headset("SER2", "aa:bb:cc:dd:ee:02", "Beta")}},
+            {"failures", QJsonArray{QJsonObject{{"serial", "SER1"}, {"contains", "mkdir"}, {"hang", true}}}}});
+        const Run r = run({"--deploy", "--path=install"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(headlessLines(r), (QStringList{"Register X042", "Deployed aa:bb:cc:dd:ee:01-False.", "Register X042",
+                                       "Deployed aa:bb:cc:dd:ee:02-True."}));
+        QVERIFY2(r.lines.contains("Command timed out: adb -s SER1 shell mkdir -p /sdcard/.Ferolin/Contents (it did not "
+                                  "end within 30 seconds and was stopped)"),
+            qPrintable(r.out));
+        QVERIFY(!QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
+        QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-02.txt"));
+        QCOMPARE(devicesOfCalls("push"), QStringList{"SER2"});
     }
 
     // A script reads each line as it is printed, and a run that is killed keeps every line
