@@ -62,7 +62,9 @@ const QList<PageRow>& PageTable()
             .ImageUri = icon("head-vr.svg"),
         },
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new SettingPageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new SettingPageViewModel(s.Http, s.Messages, s.MessageBox, s.Status, s.Network);
+            },
             .Title = QStringLiteral("Settings"),
             .ShortTitle = QStringLiteral("Settings"),
             .ImageUri = icon("setting.svg"),
