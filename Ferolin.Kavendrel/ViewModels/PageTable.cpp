@@ -69,6 +69,7 @@ const QList<PageRow>& PageTable()
             .ShortTitle = QStringLiteral("Settings"),
             .ImageUri = icon("setting.svg"),
             .IsBottomItem = true,
+            .View = view("SettingPage.qml"),
         },
     };
     return rows;
