@@ -159,48 +159,37 @@ void SettingPageViewModel::SetDevFlag(bool value)
     raiseCommandsChanged();
 }
 
-bool SettingPageViewModel::setText(QString& field, const QString& value)
+void SettingPageViewModel::setAddress(QString& field, const QString& value, void (SettingPageViewModel::*changed)())
 {
     // A box emptied by the operator is an empty address, never a missing one.
     const QString stored = value.isNull() ? QStringLiteral("") : value;
     if (stored == field)
-        return false;
+        return;
     field = stored;
-    return true;
+    emit(this->*changed)();
+    SaveSettings();
+    // The content update depends on the address in use.
+    raiseCommandsChanged();
 }
 
 void SettingPageViewModel::SetDevServer(const QString& value)
 {
-    if (!setText(m_devServer, value))
-        return;
-    emit DevServerChanged();
-    SaveSettings();
-    raiseCommandsChanged();
+    setAddress(m_devServer, value, &SettingPageViewModel::DevServerChanged);
 }
 
 void SettingPageViewModel::SetZelServer(const QString& value)
 {
-    if (!setText(m_zelServer, value))
-        return;
-    emit ZelServerChanged();
-    SaveSettings();
-    raiseCommandsChanged();
+    setAddress(m_zelServer, value, &SettingPageViewModel::ZelServerChanged);
 }
 
 void SettingPageViewModel::SetUserServer(const QString& value)
 {
-    if (!setText(m_userServer, value))
-        return;
-    emit UserServerChanged();
-    SaveSettings();
+    setAddress(m_userServer, value, &SettingPageViewModel::UserServerChanged);
 }
 
 void SettingPageViewModel::SetScanServer(const QString& value)
 {
-    if (!setText(m_scanServer, value))
-        return;
-    emit ScanServerChanged();
-    SaveSettings();
+    setAddress(m_scanServer, value, &SettingPageViewModel::ScanServerChanged);
 }
 
 void SettingPageViewModel::SetDevContent(const QString& value)
@@ -421,6 +410,36 @@ void SettingPageViewModel::startOrStop()
     startAsync();
 }
 
+// After every wait of a start: the page may be gone, or a reset may have stopped it.
+void SettingPageViewModel::checkStillOurs(const QPointer<SettingPageViewModel>& self, quint64 generation)
+{
+    if (!self || self->m_generation != generation)
+        throw StartCancelled();
+}
+
+QCoro::Task<> SettingPageViewModel::startServerAsync(std::unique_ptr<QProcess> SettingPageViewModel::*slot,
+    Platform::ProcessRequest request, QString name, quint64 generation)
+{
+    // Held at once, so a reset or the exit can stop it while it comes up.
+    QPointer<SettingPageViewModel> self(this);
+    this->*slot = Platform::ProcessRunner::Start(request);
+    QCoro::Task<bool> starting = Platform::ProcessRunner::WaitForStartedAsync((this->*slot).get(), ServerStartTimeoutMs);
+    const bool started = co_await std::move(starting);
+    checkStillOurs(self, generation);
+    if (!started) {
+        throw DevServerException(
+            QStringLiteral("The %1 '%2' cannot be started: %3").arg(name, request.Program, (this->*slot)->errorString()));
+    }
+    // The next step finds the server up, as far as a pause can tell.
+    QCoro::Task<> settling = QCoro::sleepFor(std::chrono::milliseconds(ServerSettleMs));
+    co_await std::move(settling);
+    checkStillOurs(self, generation);
+    if ((this->*slot)->state() != QProcess::Running) {
+        throw DevServerException(
+            QStringLiteral("The %1 ended right after its start (exit code %2).").arg(name).arg((this->*slot)->exitCode()));
+    }
+}
+
 QCoro::Task<> SettingPageViewModel::startAsync()
 {
     if (m_starting) {
@@ -442,11 +461,6 @@ QCoro::Task<> SettingPageViewModel::startAsync()
     const std::shared_ptr<MainViewModelStatus> status = m_status;
     const quint64 generation = m_generation;
     const Services::DevServerPaths paths = installer->Paths();
-    // After every wait: the page may be gone, or a reset may have stopped this start.
-    const auto checkOurs = [&self, generation] {
-        if (!self || self->m_generation != generation)
-            throw StartCancelled();
-    };
 
     m_starting = true;
     setUpdating(true);
@@ -459,53 +473,31 @@ QCoro::Task<> SettingPageViewModel::startAsync()
         };
         QCoro::Task<DevServerInstaller::Preparation> preparing = installer->PrepareAsync(onStatus);
         co_await std::move(preparing);
-        checkOurs();
+        checkStillOurs(self, generation);
         setStatus(QStringLiteral("Starting dev server..."));
 
         Platform::ProcessRequest redisRequest;
         redisRequest.Program = paths.RedisExecutable;
         redisRequest.WorkingFolder = paths.RedisFolder;
-        m_redisProcess = Platform::ProcessRunner::Start(redisRequest);
-        QCoro::Task<bool> redisStarting
-            = Platform::ProcessRunner::WaitForStartedAsync(m_redisProcess.get(), ServerStartTimeoutMs);
-        const bool redisStarted = co_await std::move(redisStarting);
-        checkOurs();
-        if (!redisStarted)
-            throw DevServerException(QStringLiteral("The redis server '%1' cannot be started: %2")
-                                         .arg(paths.RedisExecutable, m_redisProcess->errorString()));
-        QCoro::Task<> redisSettling = QCoro::sleepFor(std::chrono::milliseconds(ServerSettleMs));
-        co_await std::move(redisSettling);
-        checkOurs();
-        if (m_redisProcess->state() != QProcess::Running)
-            throw DevServerException(QStringLiteral("The redis server ended right after its start (exit code %1).")
-                                         .arg(m_redisProcess->exitCode()));
+        QCoro::Task<> redis = startServerAsync(
+            &SettingPageViewModel::m_redisProcess, redisRequest, QStringLiteral("redis server"), generation);
+        co_await std::move(redis);
 
         // Each argument on its own, so a profile path with a blank stays one argument.
         Platform::ProcessRequest controlRequest;
         controlRequest.Program = paths.ControlServerExecutable;
         controlRequest.WorkingFolder = paths.ControlServerFolder;
         controlRequest.Arguments = { QDir(paths.LibraryFolder).absolutePath(), QStringLiteral("--urls"), m_devServer };
-        m_controlServerProcess = Platform::ProcessRunner::Start(controlRequest);
-        QCoro::Task<bool> controlStarting
-            = Platform::ProcessRunner::WaitForStartedAsync(m_controlServerProcess.get(), ServerStartTimeoutMs);
-        const bool controlStarted = co_await std::move(controlStarting);
-        checkOurs();
-        if (!controlStarted)
-            throw DevServerException(QStringLiteral("The control server '%1' cannot be started: %2")
-                                         .arg(paths.ControlServerExecutable, m_controlServerProcess->errorString()));
-        QCoro::Task<> controlSettling = QCoro::sleepFor(std::chrono::milliseconds(ServerSettleMs));
-        co_await std::move(controlSettling);
-        checkOurs();
-        if (m_controlServerProcess->state() != QProcess::Running)
-            throw DevServerException(QStringLiteral("The control server ended right after its start (exit code %1).")
-                                         .arg(m_controlServerProcess->exitCode()));
+        QCoro::Task<> control = startServerAsync(
+            &SettingPageViewModel::m_controlServerProcess, controlRequest, QStringLiteral("control server"), generation);
+        co_await std::move(control);
 
         // Against the new server; whether it answers yet does not decide the start.
         if (http) {
             QCoro::Task<std::optional<bool>> updating
                 = Utils::GuardedCall(http->UpdateContentAsync(), QStringLiteral("Content update failed"));
             co_await std::move(updating);
-            checkOurs();
+            checkStillOurs(self, generation);
         }
     } catch (const StartCancelled&) {
         cancelled = true;

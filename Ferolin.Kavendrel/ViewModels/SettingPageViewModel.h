@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Platform/NetworkHost.h"
+#include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
 #include "Ferolin.Kavendrel/Services/DevServerInstaller.h"
 #include "Ferolin.Kavendrel/Services/IDevHttpService.h"
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
@@ -11,6 +12,7 @@
 #include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -110,7 +112,7 @@ signals:
     void DevContentChanged();
 
 private:
-    bool setText(QString& field, const QString& value);
+    void setAddress(QString& field, const QString& value, void (SettingPageViewModel::*changed)());
     void raiseCommandsChanged();
     void notify(const QString& message, const QString& title, Services::NotificationType type) const;
     void setStatus(const QString& text) const;
@@ -125,6 +127,9 @@ private:
     QCoro::Task<> resetAsync();
     void startOrStop();
     QCoro::Task<> startAsync();
+    QCoro::Task<> startServerAsync(std::unique_ptr<QProcess> SettingPageViewModel::*slot, Platform::ProcessRequest request,
+        QString name, quint64 generation);
+    static void checkStillOurs(const QPointer<SettingPageViewModel>& self, quint64 generation);
 
     const std::shared_ptr<Services::IDevHttpService> m_http;
     const std::shared_ptr<Services::IMessageService> m_messages;

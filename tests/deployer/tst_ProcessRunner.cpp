@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/fakeprocess/FakeProcess.h"
 
 #include <QDir>
@@ -146,11 +147,8 @@ private slots:
         QFETCH(bool, started);
         QTemporaryDir folder;
         const QString script = folder.filePath(QStringLiteral("bad-script"));
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/no/such/interpreter\n");
-        file.close();
-        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        QVERIFY(KavendrelTest::WriteFile(script, "#!/no/such/interpreter\n"));
+        QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
         ProcessRequest request = fake({"hang"});
         if (program != FakeProcessExecutable())
             request.Program = folder.filePath(program);

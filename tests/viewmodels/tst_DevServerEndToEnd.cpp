@@ -16,7 +16,6 @@
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -28,6 +27,7 @@ using namespace Ferolin::Kavendrel;
 using ApkTest::MakeZip;
 using ApkTest::ZipItem;
 using KavendrelTest::LoopbackBackend;
+using KavendrelTest::FileTree;
 using KavendrelTest::ReadFile;
 using KavendrelTest::WriteFile;
 using Models::SettingData;
@@ -43,9 +43,6 @@ Q_DECLARE_METATYPE(ApkTest::ZipItem)
 namespace {
 
 constexpr int kLongWaitMs = 60000;
-constexpr unsigned kExecutable = 0100755;
-constexpr unsigned kPlain = 0100644;
-constexpr unsigned kSymbolicLink = 0120777;
 
 // What the fake wrote about its starts: the lines of its log.
 QStringList logOf(const QString& folder, const QString& server)
@@ -93,16 +90,6 @@ bool alive(qint64 pid)
     return state != 'Z' && state != 'X';
 }
 
-QStringList tree(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << it.next().mid(root.size() + 1);
-    entries.sort();
-    return entries;
-}
-
 int freeLoopbackPort()
 {
     QTcpServer probe;
@@ -118,10 +105,10 @@ QList<ZipItem> serverItems()
 {
     static const QByteArray server = fakeServer();
     return {
-        {redisEntry(), server, false, kExecutable},
-        {QStringLiteral("dev/redis-server/redis.conf"), "port 6379\n", false, kPlain},
-        {controlEntry(), server, false, kExecutable},
-        {QStringLiteral("dev/Ferolin.ControlServer/libcontrol.so"), "a library", false, kPlain},
+        {redisEntry(), server, false, ApkTest::ExecutableMode},
+        {QStringLiteral("dev/redis-server/redis.conf"), "port 6379\n", false, ApkTest::PlainMode},
+        {controlEntry(), server, false, ApkTest::ExecutableMode},
+        {QStringLiteral("dev/Ferolin.ControlServer/libcontrol.so"), "a library", false, ApkTest::PlainMode},
     };
 }
 
@@ -324,7 +311,7 @@ private slots:
         QTest::newRow("parent folder entry") << QList<ZipItem>{{QStringLiteral("dev/../../escaped.txt"), "escaped"}} << true
                                              << false << 0 << QStringLiteral("parent folder") << false;
         QTest::newRow("symbolic link")
-            << QList<ZipItem>{{QStringLiteral("dev/redis-server/out"), "../../..", false, kSymbolicLink},
+            << QList<ZipItem>{{QStringLiteral("dev/redis-server/out"), "../../..", false, ApkTest::SymbolicLinkMode},
                    {QStringLiteral("dev/redis-server/out/escaped.txt"), "escaped"}}
             << true << false << 0 << QStringLiteral("symbolic link") << false;
         QTest::newRow("digest mismatch") << QList<ZipItem>{} << true << true << 0 << QStringLiteral("does not match") << false;
@@ -355,7 +342,7 @@ private slots:
                 items.append(item);
         }
         if (!runnableControlServer)
-            items.append({controlEntry(), "#!/no/such/interpreter\n", false, kExecutable});
+            items.append({controlEntry(), "#!/no/such/interpreter\n", false, ApkTest::ExecutableMode});
         items.append(extra);
         const QByteArray archive = MakeZip(items);
         if (headersTimeoutMs > 0)
@@ -365,7 +352,7 @@ private slots:
         if (wrongDigest)
             QVERIFY(WriteFile(p.DigestFile, QByteArray(64, 'a')));
         const QString cache = QFileInfo(p.CacheFolder).fileName();
-        const QStringList before = tree(f.Profile).filter(QRegularExpression(QStringLiteral("^(?!.Ferolin/") + cache + QLatin1Char(')')));
+        const QStringList before = FileTree(f.Profile).filter(QRegularExpression(QStringLiteral("^(?!.Ferolin/") + cache + QLatin1Char(')')));
 
         QVERIFY(f.Press());
         QCOMPARE(f.Page->DevContent(), QStringLiteral("Start"));
@@ -379,10 +366,10 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !alive(pidOf(redis)); }, kLongWaitMs));
             return;
         }
-        QCOMPARE(tree(f.Profile).filter(QRegularExpression(QStringLiteral("^(?!.Ferolin/") + cache + QLatin1Char(')'))), before);
+        QCOMPARE(FileTree(f.Profile).filter(QRegularExpression(QStringLiteral("^(?!.Ferolin/") + cache + QLatin1Char(')'))), before);
         QVERIFY(!f.Page->Installer().IsInstalled());
         if (wrongDigest)
-            QCOMPARE(tree(p.CacheFolder), (QStringList{QStringLiteral("cdn.txt"), QStringLiteral("dev.zip.sha256"), QStringLiteral("dll")}));
+            QCOMPARE(FileTree(p.CacheFolder), (QStringList{QStringLiteral("cdn.txt"), QStringLiteral("dev.zip.sha256"), QStringLiteral("dll")}));
     }
 };
 

@@ -7,13 +7,13 @@
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
 using namespace Ferolin::Kavendrel;
 using KavendrelTest::FakeNetworkHost;
+using KavendrelTest::FileTree;
 using KavendrelTest::ReadFile;
 using KavendrelTest::WriteFile;
 using Models::SettingData;
@@ -44,17 +44,6 @@ struct SettingFixture : KavendrelTest::ViewModelFixture {
 bool sameMessage(const Message& m, const QString& text, const QString& title, NotificationType type)
 {
     return m.Text == text && m.Title == title && m.Type == type;
-}
-
-// Every file and folder below root, relative to it, sorted.
-QStringList tree(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << it.next().mid(root.size() + 1);
-    entries.sort();
-    return entries;
 }
 
 // The settings file as a save of these values must write it.
@@ -374,7 +363,7 @@ private slots:
         QVERIFY(WriteFile(p.ContentFolder + QStringLiteral("/7_Ocean Trip_icon.png"), "picture"));
         QVERIFY(f.Page->SaveSettings());
         const QString root = SettingData::AppPath();
-        const QStringList before = tree(root);
+        const QStringList before = FileTree(root);
 
         f.Page->ClearCommand()->execute();
         QCOMPARE(f.Box->Questions.size(), 1);
@@ -386,13 +375,13 @@ private slots:
 
         if (!cleared) {
             QTest::qWait(0);
-            QCOMPARE(tree(root), before);
+            QCOMPARE(FileTree(root), before);
             QVERIFY(f.Messages->Messages.isEmpty());
             return;
         }
         QTRY_VERIFY(!f.Messages->Messages.isEmpty());
         QVERIFY(sameMessage(f.LastMessage(), QStringLiteral("Clear ok."), QStringLiteral("DevServer"), NotificationType::Success));
-        QCOMPARE(tree(root), before.filter(QRegularExpression(QStringLiteral("^(?!quick/dev)"))));
+        QCOMPARE(FileTree(root), before.filter(QRegularExpression(QStringLiteral("^(?!quick/dev)"))));
     }
 
     void startWithoutAPreparedCache_data()
