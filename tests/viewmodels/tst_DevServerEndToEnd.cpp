@@ -300,6 +300,27 @@ private slots:
         outsider.waitForFinished(kLongWaitMs);
     }
 
+    // A reset while a start is under way ends that start at its next step: nothing is
+    // started behind the reset, and nothing stays set.
+    void resetDuringAStartEndsIt()
+    {
+        DevServerFixture f;
+        f.Page->StartStopCommand()->execute();
+        QVERIFY(f.Page->IsStarting());
+        f.Page->ResetCommand()->execute();
+        QVERIFY(QTest::qWaitFor([&] { return !f.Page->IsStarting(); }, kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return f.LastMessage().Text == QStringLiteral("Reset"); }, kLongWaitMs));
+
+        QCOMPARE(f.Page->DevContent(), QStringLiteral("Start"));
+        QVERIFY(!f.Main->UpdatingFlag);
+        QCOMPARE(f.Main->StatusMessage(), QStringLiteral("The dev server start was stopped by Reset."));
+        QVERIFY(logOf(f.Logs, QStringLiteral("redis-server")).isEmpty());
+        QVERIFY(logOf(f.Logs, QStringLiteral("Ferolin.ControlServer")).isEmpty());
+        // The next start goes ahead.
+        QVERIFY(f.Press());
+        QCOMPARE(f.Page->DevContent(), QStringLiteral("Stop"));
+    }
+
     void refusedStart_data()
     {
         QTest::addColumn<QList<ZipItem>>("extra");
