@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
+#include "tests/support/FakeNetworkHost.h"
 #include "tests/support/ui/FakeDevHttpService.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -49,6 +51,10 @@ public:
     // The stop requests so far, each [device id, shut down].
     Q_INVOKABLE QVariantList stopRequests() const;
 
+    // The switch and the four addresses as "setting.json" holds them now, read afresh;
+    // empty when there is no such file.
+    Q_INVOKABLE QVariantMap savedSettings() const;
+
     // Sends a notification through the main view model; a type below 0 is none.
     Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
 
@@ -70,6 +76,13 @@ private:
     QQmlEngine* m_engine;
     Ferolin::Kavendrel::Views::PageViewFactory m_pageViews;
     std::shared_ptr<FakeDevHttpService> m_http = std::make_shared<FakeDevHttpService>();
+    // One Ethernet address and free ports: the automatic address never asks the system.
+    std::shared_ptr<FakeNetworkHost> m_network = [] {
+        auto host = std::make_shared<FakeNetworkHost>();
+        host->interfaces = { FakeNetworkHost::Nic("eth0", Ferolin::Kavendrel::Platform::NetworkInterfaceEntry::Kind::Ethernet,
+            { "192.168.0.7" }) };
+        return host;
+    }();
     QObject* create(const QString& file, QObject* main, QQuickItem* parent);
 
     QList<QPointer<QObject>> m_views;
