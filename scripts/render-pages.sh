@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders every page of the main window, light and dark, to PNG files in a real window
-# under Xvfb with the software renderer, so a person can look at them.
+# under Xvfb with the software renderer, so a person can look at them; the Settings page
+# once more with both of its groups open.
 #   scripts/render-pages.sh            writes build/pages/*.png
 #   scripts/render-pages.sh OUT_DIR    writes OUT_DIR/*.png
 # The pages show sample answers of a faked back end and bridge; the profile is a temporary

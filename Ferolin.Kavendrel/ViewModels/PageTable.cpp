@@ -65,11 +65,14 @@ const QList<PageRow>& PageTable()
             .View = view("DeployPage.qml"),
         },
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new SettingPageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new SettingPageViewModel(s.Http, s.Messages, s.MessageBox, s.Status, s.Network);
+            },
             .Title = QStringLiteral("Settings"),
             .ShortTitle = QStringLiteral("Settings"),
             .ImageUri = icon("setting.svg"),
             .IsBottomItem = true,
+            .View = view("SettingPage.qml"),
         },
     };
     return rows;

@@ -193,6 +193,22 @@ int main(int argc, char* argv[])
                 std::printf("%s\n", qPrintable(endFile));
                 scroller->setProperty("contentY", 0);
             }
+            // The Settings page once more with its "Docker Server" group open as well.
+            if (QObject* docker = main->ViewElement()->findChild<QObject*>(QStringLiteral("dockerServerExpander"))) {
+                QMetaObject::invokeMethod(docker, "clicked");
+                wait(300);
+                const QString expanded = QStringLiteral("%1/%2-%3-expanded-%4.png")
+                                             .arg(folder)
+                                             .arg(i + 1)
+                                             .arg(pages.at(i)->ShortTitle().toLower(), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                if (!window->grabWindow().save(expanded)) {
+                    std::fprintf(stderr, "Cannot write %s\n", qPrintable(expanded));
+                    return 1;
+                }
+                std::printf("%s\n", qPrintable(expanded));
+                ++written;
+                QMetaObject::invokeMethod(docker, "clicked");
+            }
         }
     }
     return written > 0 ? 0 : 1;

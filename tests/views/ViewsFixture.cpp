@@ -56,6 +56,10 @@ QObject* ViewsFixture::newMain(int contents)
     releaseAll();
     // A new main view model starts with a back end that has seen no stop order yet.
     m_http->StopRequests.clear();
+    // And from a profile without settings: what a page saved (the Settings page saves at
+    // every edit) does not decide the next test's start page.
+    QFile::remove(Ferolin::Kavendrel::Models::SettingData::FilePath());
+    Ferolin::Kavendrel::Models::SettingData::Instance() = Ferolin::Kavendrel::Models::SettingData();
     ViewModelFixture::SetContentCount(contents);
     // The window's own message box: the main window of a test installs its host.
     Ferolin::Kavendrel::ViewModels::PageServices services;
@@ -63,12 +67,28 @@ QObject* ViewsFixture::newMain(int contents)
     services.MessageBox = Ferolin::Kavendrel::Views::MessageBoxUtil::WindowHost();
     services.Deployer = m_deployer;
     services.FolderPicker = m_folderPicker;
+    services.Network = m_network;
     auto* main = new MainViewModel(services, &m_pageViews);
     for (QTimer* timer : main->findChildren<QTimer*>())
         timer->stop();
     QQmlEngine::setObjectOwnership(main, QQmlEngine::CppOwnership);
     m_mains.append(main);
     return main;
+}
+
+QVariantMap ViewsFixture::savedSettings() const
+{
+    using Ferolin::Kavendrel::Models::SettingData;
+    if (!QFile::exists(SettingData::FilePath()))
+        return {};
+    SettingData saved;
+    saved.Load();
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+    };
+    return { { QStringLiteral("DevFlag"), saved.DevFlag }, { QStringLiteral("DevServer"), text(saved.DevServer) },
+        { QStringLiteral("ZelServer"), text(saved.ZelServer) }, { QStringLiteral("UserServer"), text(saved.UserServer) },
+        { QStringLiteral("ScanServer"), text(saved.ScanServer) } };
 }
 
 QObject* ViewsFixture::newMainView(QQuickItem* parent, int contents)

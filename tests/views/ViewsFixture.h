@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
+#include "tests/support/FakeNetworkHost.h"
 #include "tests/support/ui/FakeDevHttpService.h"
 #include "tests/support/ui/FakeDeviceDeployer.h"
 #include "tests/support/ui/FakeFolderPicker.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -64,6 +66,9 @@ public:
     Q_INVOKABLE QString folder(const QString& relative);
     // Writes (or with null text removes) the program's own "init.json".
     Q_INVOKABLE void setOwnInitJson(const QVariant& text);
+    // The switch and the four addresses as "setting.json" holds them now, read afresh;
+    // empty when there is no such file.
+    Q_INVOKABLE QVariantMap savedSettings() const;
 
     // Sends a notification through the main view model; a type below 0 is none.
     Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
@@ -90,6 +95,13 @@ private:
     // Every question is cancelled: no view test writes into a folder it did not make.
     std::shared_ptr<FakeFolderPicker> m_folderPicker = std::make_shared<FakeFolderPicker>();
     QTemporaryDir m_folders;
+    // One Ethernet address and free ports: the automatic address never asks the system.
+    std::shared_ptr<FakeNetworkHost> m_network = [] {
+        auto host = std::make_shared<FakeNetworkHost>();
+        host->interfaces = { FakeNetworkHost::Nic("eth0", Ferolin::Kavendrel::Platform::NetworkInterfaceEntry::Kind::Ethernet,
+            { "192.168.0.7" }) };
+        return host;
+    }();
     QObject* create(const QString& file, QObject* main, QQuickItem* parent);
 
     QList<QPointer<QObject>> m_views;

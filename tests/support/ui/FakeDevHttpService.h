@@ -16,9 +16,13 @@ public:
     ScriptedCall<std::optional<QString>> Alive;
     ScriptedCall<std::optional<QStringList>> Online;
     ScriptedCall<bool> Stop;
+    // Answers false at once unless a test scripts it.
+    ScriptedCall<bool> Update;
     QList<std::pair<int, bool>> StopRequests;
 
-    QCoro::Task<bool> UpdateContentAsync() override { co_return false; }
+    FakeDevHttpService() { Update.AutoReply = false; }
+
+    QCoro::Task<bool> UpdateContentAsync() override { return Update.Take(); }
     QCoro::Task<std::optional<QString>> GetMapAliveAsync() override { return Alive.Take(); }
     QCoro::Task<std::optional<QStringList>> ListAllOnlineDevicesAsync() override { return Online.Take(); }
     QCoro::Task<bool> StopExperienceAsync(int deviceId, bool turnOff) override
