@@ -31,7 +31,8 @@ QQuickItem* PageViewFactory::CreateNotFound(Models::PageInfo* page, QObject* own
 QQuickItem* PageViewFactory::create(const QUrl& url, const QVariantMap& properties, QObject* owner) const
 {
     QQmlComponent component(m_engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
+    // Qt 6.4 crashes when asked to create an object of a component that failed to load.
+    QObject* object = component.isError() ? nullptr : component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         // A view that fails to build is a fault of the program itself; say which.

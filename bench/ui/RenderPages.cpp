@@ -6,9 +6,11 @@
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
+#include "Ferolin.Kavendrel/ViewModels/DeployPageViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/HomePageViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "tests/support/ui/FakeDevHttpService.h"
+#include "tests/support/ui/FakeDeviceDeployer.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -17,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,6 +134,46 @@ bool renderHome(QQuickWindow* window, ViewModels::HomePageViewModel* home, const
     return save(window, QStringLiteral("%1-step4-%2.png").arg(prefix, theme));
 }
 
+// The back end registers every headset as number 7.
+class RegisteringHttp : public KavendrelTest::FakeDevHttpService {
+public:
+    QCoro::Task<int> RegisterDeviceAsync(QString, QString, bool) override { co_return 7; }
+};
+
+// The Deploy page as an operator leaves it after a while: its settings open, two
+// headsets, one registered, tested and deployed, and its installation folder watched.
+void prepareDeployPage(ViewModels::DeployPageViewModel* page, QQuickItem* view, const QString& folder)
+{
+    if (QObject* config = view ? view->findChild<QObject*>(QStringLiteral("deviceConfig")) : nullptr)
+        config->setProperty("expanded", true);
+    // Saved into the program's data folder once, and into the installation folder.
+    for (const QString& file : { Models::SettingData::InitJsonFile(), folder + QStringLiteral("/init.json") }) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile init(file);
+        if (init.open(QIODevice::WriteOnly))
+            init.write(R"({"Wifi":"Parlo-Wifi","WifiPass":"","Debug":true,"ZELHttpUrl":"http://127.0.0.1:8000"})");
+    }
+    page->SetInitFolder(folder);
+    wait(1500);
+    page->SetSelectedDevice(page->Devices()->At(0));
+    page->RegisterCommand()->execute();
+    page->TestCommand()->execute();
+    page->DeployCommand()->execute();
+    wait(300);
+    // The deployment's marker, which the operator's next change removes.
+    QDir().mkpath(folder + QStringLiteral("/deploy"));
+    QFile marker(folder + QStringLiteral("/deploy/2c-26-17-aa-00-01.txt"));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("21/12/2026 09:31:00");
+    marker.close();
+    wait(300);
+    QFile video(folder + QStringLiteral("/intro.mp4"));
+    if (video.open(QIODevice::WriteOnly))
+        video.write("x");
+    video.close();
+    wait(300);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -152,7 +196,7 @@ int main(int argc, char* argv[])
     QTemporaryDir sampleHome;
     if (!parser.isSet(measure)) {
         // Sample answers, so the pages show what an operator would see.
-        auto http = std::make_shared<KavendrelTest::FakeDevHttpService>();
+        auto http = std::make_shared<RegisteringHttp>();
         http->Alive.AutoReply = std::optional<QString>(QStringLiteral("2026-12-21 09:30:00"));
         http->Online.AutoReply
             = std::optional<QStringList>({ QStringLiteral("X012,Ready"), QStringLiteral("X013,Ready"),
@@ -167,7 +211,11 @@ int main(int argc, char* argv[])
         qputenv("HOME", QFile::encodeName(sampleHome.path()));
         qputenv("USERPROFILE", QFile::encodeName(sampleHome.path()));
         storeSampleContents();
-        services = std::make_shared<Services::ServiceProvider>(http, nullptr);
+        auto deployer = std::make_shared<KavendrelTest::FakeDeviceDeployer>();
+        deployer->SetDevices({ { QStringLiteral("2G0YC1ZF8B0123"), QStringLiteral("Quest 3"), QStringLiteral("2c:26:17:aa:00:01") },
+            { QStringLiteral("PA8V10MGF2250456"), QStringLiteral("Pico 4 Ultra"), QStringLiteral("2c:26:17:aa:00:02") } });
+        deployer->SetPackages({ QStringLiteral("com.ferolin.player:2.1.0"), QStringLiteral("com.zantor.Ferolin.DaemonPico:1.4.2") });
+        services = std::make_shared<Services::ServiceProvider>(http, deployer);
     }
 
     App app(services);
@@ -202,6 +250,8 @@ int main(int argc, char* argv[])
     ViewModels::MainViewModel* main = app.ViewModel();
     const QList<Models::PageInfo*> pages = main->ProductData()->Pages();
     int written = 0;
+    QTemporaryDir installation;
+    Models::PageInfo* deployPage = nullptr;
     for (const bool dark : { false, true }) {
         theme->SetIsDark(dark);
         for (int i = 0; i < pages.size(); ++i) {
@@ -215,6 +265,10 @@ int main(int argc, char* argv[])
             }
             // Two polls' worth, so the Stop page has its list and the status bar its time.
             wait(1200);
+            if (auto* deploy = qobject_cast<ViewModels::DeployPageViewModel*>(pages.at(i)); deploy && !deployPage) {
+                prepareDeployPage(deploy, main->ViewElement(), installation.filePath(QStringLiteral("inst")));
+                deployPage = deploy;
+            }
             const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                      .arg(folder)
                                      .arg(i + 1)
@@ -222,6 +276,32 @@ int main(int argc, char* argv[])
             if (!save(window, file))
                 return 1;
             ++written;
+            // The Deploy page scrolls when its settings are open: its end, with the log, too.
+            QObject* scroller = pages.at(i) == deployPage && main->ViewElement()
+                ? main->ViewElement()->findChild<QObject*>(QStringLiteral("deployScroller"))
+                : nullptr;
+            if (scroller) {
+                const qreal end = scroller->property("contentHeight").toReal() - scroller->property("height").toReal();
+                scroller->setProperty("contentY", std::max<qreal>(0, end));
+                wait(200);
+                const QString endFile = QString(file).replace(QStringLiteral(".png"), QStringLiteral("-end.png"));
+                if (!save(window, endFile))
+                    return 1;
+                scroller->setProperty("contentY", 0);
+            }
+            // The Settings page once more with its "Docker Server" group open as well.
+            if (QObject* docker = main->ViewElement()->findChild<QObject*>(QStringLiteral("dockerServerExpander"))) {
+                QMetaObject::invokeMethod(docker, "clicked");
+                wait(300);
+                const QString expanded = QStringLiteral("%1/%2-%3-expanded-%4.png")
+                                             .arg(folder)
+                                             .arg(i + 1)
+                                             .arg(pages.at(i)->ShortTitle().toLower(), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                if (!save(window, expanded))
+                    return 1;
+                ++written;
+                QMetaObject::invokeMethod(docker, "clicked");
+            }
         }
     }
     return written > 0 ? 0 : 1;

@@ -3,13 +3,16 @@
 #include "Ferolin.Kavendrel/Models/PageData.h"
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/ViewModels/HomePageViewModel.h"
+#include "Ferolin.Kavendrel/ViewModels/DeployPageViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "tests/support/ui/ViewModelFixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,18 +62,40 @@ QObject* ViewsFixture::newMain(int contents)
     m_http->StopRequests.clear();
     m_http->BindRequests.clear();
     m_http->StartRequests.clear();
+    // And from a profile without settings: what a page saved (the Settings page saves at
+    // every edit) does not decide the next test's start page.
+    QFile::remove(Ferolin::Kavendrel::Models::SettingData::FilePath());
+    Ferolin::Kavendrel::Models::SettingData::Instance() = Ferolin::Kavendrel::Models::SettingData();
     ViewModelFixture::SetContentCount(contents);
     storePictures();
     // The window's own message box: the main window of a test installs its host.
     Ferolin::Kavendrel::ViewModels::PageServices services;
     services.Http = m_http;
     services.MessageBox = Ferolin::Kavendrel::Views::MessageBoxUtil::WindowHost();
+    services.Deployer = m_deployer;
+    services.FolderPicker = m_folderPicker;
+    services.Network = m_network;
     auto* main = new MainViewModel(services, &m_pageViews);
     for (QTimer* timer : main->findChildren<QTimer*>())
         timer->stop();
     QQmlEngine::setObjectOwnership(main, QQmlEngine::CppOwnership);
     m_mains.append(main);
     return main;
+}
+
+QVariantMap ViewsFixture::savedSettings() const
+{
+    using Ferolin::Kavendrel::Models::SettingData;
+    if (!QFile::exists(SettingData::FilePath()))
+        return {};
+    SettingData saved;
+    saved.Load();
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+    };
+    return { { QStringLiteral("DevFlag"), saved.DevFlag }, { QStringLiteral("DevServer"), text(saved.DevServer) },
+        { QStringLiteral("ZelServer"), text(saved.ZelServer) }, { QStringLiteral("UserServer"), text(saved.UserServer) },
+        { QStringLiteral("ScanServer"), text(saved.ScanServer) } };
 }
 
 QObject* ViewsFixture::newMainView(QQuickItem* parent, int contents)
@@ -197,6 +222,70 @@ QVariantList ViewsFixture::stopRequests() const
     for (const auto& [id, shut] : m_http->StopRequests)
         requests.append(QVariant(QVariantList { id, shut }));
     return requests;
+}
+
+void ViewsFixture::answerDevices(const QVariantList& devices)
+{
+    QList<Ferolin::Kavendrel::Services::AdbDeviceInfo> listing;
+    for (const QVariant& device : devices) {
+        const QStringList fields = device.toStringList();
+        listing.append({ fields.value(0), fields.value(1), fields.value(2) });
+    }
+    m_deployer->SetDevices(listing);
+}
+
+namespace {
+Ferolin::Kavendrel::ViewModels::DeployPageViewModel* deployPage(QObject* main)
+{
+    auto* vm = qobject_cast<MainViewModel*>(main);
+    return vm ? qobject_cast<Ferolin::Kavendrel::ViewModels::DeployPageViewModel*>(vm->ProductData()->Pages().at(4))
+              : nullptr;
+}
+}
+
+void ViewsFixture::tickDeploy(QObject* main)
+{
+    if (auto* page = deployPage(main))
+        page->OnDevicesTick();
+}
+
+bool ViewsFixture::deployListing(QObject* main) const
+{
+    auto* page = deployPage(main);
+    return page && page->IsListing();
+}
+
+void ViewsFixture::fillDeployLog(QObject* main, int count)
+{
+    auto* page = deployPage(main);
+    if (!page)
+        return;
+    QStringList lines;
+    lines.reserve(count);
+    const int first = page->LogLines()->Count();
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("Line %1").arg(first + i));
+    page->AppendLog(lines);
+}
+
+QString ViewsFixture::folder(const QString& relative)
+{
+    const QString path = QDir(m_folders.path()).filePath(relative);
+    QDir().mkpath(path);
+    return QDir::cleanPath(path);
+}
+
+void ViewsFixture::setOwnInitJson(const QVariant& text)
+{
+    const QString path = Ferolin::Kavendrel::Models::SettingData::InitJsonFile();
+    if (text.isNull()) {
+        QFile::remove(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toString().toUtf8());
 }
 
 void ViewsFixture::notify(const QString& message, const QString& title, int type)

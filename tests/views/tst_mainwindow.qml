@@ -16,6 +16,9 @@ TestCase {
     property var vm: null
     readonly property var shortTitles: ["Home", "Stop", "Map", "Server", "Deploy", "Settings"]
     readonly property var tiles: shortTitles.map(t => "tile-" + t)
+    // The Settings page with the development switch on and "Docker Server" closed.
+    readonly property var settingStops: ["devFlagSwitch", "devServerExpander", "devServerBox", "autoButton",
+        "clearButton", "resetButton", "startStopButton", "dockerServerExpander", "updateButton"]
 
     function open(contents) {
         Theme.AnimationsEnabled = false
@@ -115,6 +118,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(vm.ViewItemInfo, pages[5])
         compare(selectedTiles(), ["Settings"])
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles, settingStops))
 
         tabTo("themeButton")
         keyClick(Qt.Key_Return)
@@ -126,11 +130,11 @@ TestCase {
         tabTo("applicationButton")
         keyClick(Qt.Key_Return)
         compare(vm.IsDrawerOpen, false)
-        compare(tabRound(), ["applicationButton", "themeButton"])
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(settingStops))
         tabTo("applicationButton")
         keyClick(Qt.Key_Return)
         compare(vm.IsDrawerOpen, true)
-        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles))
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles, settingStops))
     }
 
     function test_arrowsMoveWithinThePageListAndSpacePicks() {
@@ -206,6 +210,32 @@ TestCase {
         "shutDownCheck": [Accessible.CheckBox, "ShutDown device"],
         "contactButton": [Accessible.Button, "Contact Us"],
         "radar": [Accessible.Canvas, "Radar"],
+        "buyButton": [Accessible.Button, "Buy"],
+        "deviceConfigHeader": [Accessible.Button, "Device Config"],
+        "wifiBox": [Accessible.EditableText, "Wifi Name"],
+        "wifiPassBox": [Accessible.EditableText, "Wifi Password"],
+        "urlBox": [Accessible.EditableText, "Server host"],
+        "quitSwitch": [Accessible.Button, "Quit Flag"],
+        "saveButton": [Accessible.Button, "Save"],
+        "folderBox": [Accessible.EditableText, "Publish Version Path"],
+        "folderButton": [Accessible.Button, "Select Publish Save Path"],
+        "deviceList": [Accessible.List, "Connected Devices"],
+        "registerButton": [Accessible.Button, "Register"],
+        "deployButton": [Accessible.Button, "Deploy"],
+        "testButton": [Accessible.Button, "Test"],
+        "logList": [Accessible.List, "Log"],
+        "devFlagSwitch": [Accessible.CheckBox, "Use dev server config."],
+        "devServerExpander": [Accessible.Button, "Dev Server"],
+        "devServerBox": [Accessible.EditableText, "Server Host"],
+        "autoButton": [Accessible.Button, "Auto"],
+        "clearButton": [Accessible.Button, "Clear"],
+        "resetButton": [Accessible.Button, "Reset"],
+        "startStopButton": [Accessible.Button, "Start"],
+        "dockerServerExpander": [Accessible.Button, "Docker Server"],
+        "zelServerBox": [Accessible.EditableText, "ZEL Server Host"],
+        "userServerBox": [Accessible.EditableText, "User Server Host"],
+        "scanServerBox": [Accessible.EditableText, "Scan Server Host"],
+        "updateButton": [Accessible.Button, "Update Content"],
     })
 
     function test_everyControlHasARoleAndAName() {

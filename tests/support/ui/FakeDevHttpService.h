@@ -17,6 +17,8 @@ public:
     ScriptedCall<std::optional<QString>> Alive;
     ScriptedCall<std::optional<QStringList>> Online;
     ScriptedCall<bool> Stop;
+    // Answers false at once unless a test scripts it.
+    ScriptedCall<bool> Update;
     QList<std::pair<int, bool>> StopRequests;
     // Team creation, bind and start refuse at once unless a test scripts them.
     ScriptedCall<std::pair<int, std::optional<QStringList>>> Team { std::pair<int, std::optional<QStringList>> { 0, {} } };
@@ -26,7 +28,9 @@ public:
     ScriptedCall<bool> Start { false };
     QList<Ferolin::Message::Http::TeamStartExperienceRequestMessage> StartRequests;
 
-    QCoro::Task<bool> UpdateContentAsync() override { co_return false; }
+    FakeDevHttpService() { Update.AutoReply = false; }
+
+    QCoro::Task<bool> UpdateContentAsync() override { return Update.Take(); }
     QCoro::Task<std::optional<QString>> GetMapAliveAsync() override { return Alive.Take(); }
     QCoro::Task<std::optional<QStringList>> ListAllOnlineDevicesAsync() override { return Online.Take(); }
     QCoro::Task<bool> StopExperienceAsync(int deviceId, bool turnOff) override
