@@ -2,6 +2,7 @@
 
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
+#include "Ferolin.Kavendrel/Utils/RegisteredId.h"
 #include "Ferolin.Kavendrel/Utils/TaskWait.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,7 @@ QStringList argumentsOf(int argc, char** argv)
 
 QString registeredName(int id)
 {
-    // At least three digits, the sign in front of them.
-    const QString digits = QString::number(id < 0 ? -static_cast<qint64>(id) : id).rightJustified(3, QLatin1Char('0'));
-    return QStringLiteral("Register X") + (id < 0 ? QStringLiteral("-") : QString()) + digits;
+    return QStringLiteral("Register ") + Utils::RegisteredId(id);
 }
 
 } // namespace

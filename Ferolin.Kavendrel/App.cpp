@@ -4,7 +4,11 @@
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
+#include "Ferolin.Kavendrel/Models/PageData.h"
+#include "Ferolin.Kavendrel/Platform/NetworkHost.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
+#include "Ferolin.Kavendrel/Views/FolderPickerHost.h"
+#include "Ferolin.Kavendrel/ViewModels/SettingPageViewModel.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
@@ -52,7 +56,19 @@ int App::Run(int& argc, char** argv)
     App app;
     if (!app.Start())
         return 1;
-    return QGuiApplication::exec();
+    const int code = QGuiApplication::exec();
+    app.OnDesktopExit();
+    return code;
+}
+
+void App::OnDesktopExit()
+{
+    if (!m_viewModel)
+        return;
+    for (Models::PageInfo* page : m_viewModel->ProductData()->Pages()) {
+        if (auto* settings = qobject_cast<ViewModels::SettingPageViewModel*>(page))
+            settings->OnDesktopExit();
+    }
 }
 
 QStringList App::FontFamilies()
@@ -105,6 +121,8 @@ bool App::Start()
     pages.Deployer = m_services->GetDeviceDeployer();
     pages.MessageBox = Views::MessageBoxUtil::WindowHost();
     pages.Clock = m_services->GetClock();
+    pages.FolderPicker = Views::FolderPickerHost::WindowPicker();
+    pages.Network = std::shared_ptr<Platform::INetworkHost>(&Platform::SystemNetworkHost(), [](Platform::INetworkHost*) {});
     m_viewModel = std::make_unique<MainViewModel>(pages, m_pageViews.get());
     status->Attach(m_viewModel.get());
 

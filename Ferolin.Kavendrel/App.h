@@ -40,6 +40,9 @@ public:
     // window. False when the window cannot be built.
     bool Start();
 
+    // The windowed mode ends: the Settings page kills the development servers it started.
+    void OnDesktopExit();
+
     QQuickWindow* Window() const;
     ViewModels::MainViewModel* ViewModel() const { return m_viewModel.get(); }
 

@@ -105,6 +105,11 @@ bool SettingData::IsPlainFileName(const QString& name)
     return true;
 }
 
+QString SettingData::ContentImageFileName(int contentId, const QString& contentName, const QString& icon)
+{
+    return QString::number(contentId) + QLatin1Char('_') + contentName + QLatin1Char('_') + icon;
+}
+
 void SettingData::SaveBytes(const QString& name, const QByteArray& bytes)
 {
     Utils::AtomicFile::Write(contentFile(name), bytes);

@@ -52,6 +52,9 @@ public:
 
     // True when name can only ever mean a file directly inside the content folder.
     static bool IsPlainFileName(const QString& name);
+    // The file a content picture is stored in: the content id, "_", the content name, "_"
+    // and the picture's file name.
+    static QString ContentImageFileName(int contentId, const QString& contentName, const QString& icon);
 };
 
 } // namespace Ferolin::Kavendrel::Models

@@ -2,8 +2,11 @@
 
 #include "Ferolin.Kavendrel/Platform/WindowsCommandLine.h"
 
+#include <QCoroSignal>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -82,6 +85,23 @@ std::unique_ptr<QProcess> ProcessRunner::Start(const ProcessRequest& request)
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
     return process;
+}
+
+QCoro::Task<bool> ProcessRunner::WaitForStartedAsync(QProcess* process, int timeoutMs)
+{
+    QPointer<QProcess> guard(process);
+    if (!guard || guard->state() != QProcess::Starting)
+        co_return guard && guard->state() == QProcess::Running;
+    // QCoro's own wait hears only of a success: a program that cannot be run would keep it
+    // waiting for the whole time limit. Either outcome ends this wait at the next turn.
+    QTimer settled;
+    settled.setSingleShot(true);
+    QObject::connect(process, &QProcess::started, &settled, [&settled] { settled.start(0); });
+    QObject::connect(process, &QProcess::errorOccurred, &settled, [&settled](QProcess::ProcessError) { settled.start(0); });
+    QObject::connect(process, &QObject::destroyed, &settled, [&settled] { settled.start(0); });
+    settled.start(timeoutMs);
+    co_await qCoro(&settled, &QTimer::timeout);
+    co_return guard && guard->state() == QProcess::Running;
 }
 
 bool ProcessRunner::StartDetached(const ProcessRequest& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -55,8 +56,13 @@ public:
 
     // Starts a child that keeps running (a server) and hands it over: it belongs to the
     // calling thread, which ends it. Its output is discarded, since nobody reads it and a
-    // full pipe would stall it. The time limit does not apply. Check waitForStarted.
+    // full pipe would stall it. The time limit does not apply. Check waitForStarted, or
+    // await WaitForStartedAsync.
     static std::unique_ptr<QProcess> Start(const ProcessRequest& request);
+
+    // Resumes once the started process runs (true) or has failed to start, has ended or
+    // is gone (false), or after timeoutMs (false), without blocking the calling thread.
+    static QCoro::Task<bool> WaitForStartedAsync(QProcess* process, int timeoutMs);
 
     // Starts a child that outlives the program and is never waited for; false when it
     // could not be started.

@@ -5,6 +5,7 @@
 #include "Ferolin.Kavendrel/Services/AdbListing.h"
 #include "Ferolin.Kavendrel/Services/DeployException.h"
 #include "Ferolin.Kavendrel/Services/FolderDeployment.h"
+#include "Ferolin.Kavendrel/Utils/AtomicFile.h"
 #include "Ferolin.Kavendrel/Utils/CultureFormat.h"
 
 #include <QCollator>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -44,9 +44,21 @@ QString withoutAdbPrefix(const QString& command)
     return command;
 }
 
-QString formatDuration(qint64 ms)
+QString formatDuration(std::chrono::milliseconds limit)
 {
-    return QString::number(static_cast<double>(ms) / 1000.0) + QStringLiteral(" seconds");
+    return QString::number(static_cast<double>(limit.count()) / 1000.0) + QStringLiteral(" seconds");
+}
+
+QString stoppedAfter(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("it did not end within ") + formatDuration(limit) + QStringLiteral(" and was stopped");
+}
+
+// The command as the operator would type it, to name it in a line.
+QString describe(const Platform::ProcessRequest& request)
+{
+    return QStringLiteral("adb ")
+        + (request.CommandLine ? *request.CommandLine : request.Arguments.join(QLatin1Char(' ')));
 }
 
 QString deployFolder(const QString& folder)
@@ -70,38 +82,55 @@ AdbDeviceDeployer::AdbDeviceDeployer(QString adbPath, bool verbose, PackageNameR
                                             : PackageNameReader([](const QString& path) {
                                                   return ApkReader::ApkReader {}.Read(path).PackageName;
                                               }))
-    , m_commandFileLineTimeoutMs(DefaultCommandFileLineTimeout.count())
 {
+}
+
+void AdbDeviceDeployer::SetTimeLimits(const AdbTimeLimits& limits)
+{
+    std::lock_guard lock(m_limitsMutex);
+    m_limits = limits;
+}
+
+AdbTimeLimits AdbDeviceDeployer::TimeLimits() const
+{
+    std::lock_guard lock(m_limitsMutex);
+    return m_limits;
 }
 
 void AdbDeviceDeployer::SetCommandFileLineTimeout(std::chrono::milliseconds timeout)
 {
-    m_commandFileLineTimeoutMs = timeout.count();
+    std::lock_guard lock(m_limitsMutex);
+    m_limits.CommandFileLine = timeout;
 }
 
 std::chrono::milliseconds AdbDeviceDeployer::CommandFileLineTimeout() const
 {
-    return std::chrono::milliseconds(m_commandFileLineTimeoutMs.load());
+    return TimeLimits().CommandFileLine;
 }
 
 // ---------------------------------------------------------------------------------------
 // The runner
 
-Platform::ProcessRequest AdbDeviceDeployer::request() const
+Platform::ProcessRequest AdbDeviceDeployer::request(std::chrono::milliseconds limit) const
 {
     Platform::ProcessRequest request;
     request.Program = m_adbPath;
     request.ForwardInput = true;
+    request.Timeout = std::max(limit, std::chrono::milliseconds(0));
     return request;
 }
 
-AdbCommandResult AdbDeviceDeployer::run(const Platform::ProcessRequest& request, const ProgressSink& progress)
+AdbCommandResult AdbDeviceDeployer::run(const Platform::ProcessRequest& request, const ProgressSink& progress,
+    bool reportTimeout)
 {
     const AdbCommandResult result = Platform::ProcessRunner::Run(request);
     if (!result.Started) {
         progress(QStringLiteral("Error executing ADB command: ") + result.Error);
         return result;
     }
+    if (result.TimedOut && reportTimeout)
+        progress(QStringLiteral("Command timed out: ") + describe(request) + QStringLiteral(" (")
+            + stoppedAfter(request.Timeout) + QLatin1Char(')'));
     if (m_verbose) {
         if (!result.Output.isEmpty())
             progress(QStringLiteral("Output:\n") + result.Output);
@@ -113,62 +142,78 @@ AdbCommandResult AdbDeviceDeployer::run(const Platform::ProcessRequest& request,
 
 AdbCommandResult AdbDeviceDeployer::ExecuteAdbCommand(const QString& command)
 {
-    Platform::ProcessRequest bridge = request();
+    Platform::ProcessRequest bridge = request(TimeLimits().CommandFileLine);
     bridge.CommandLine = withoutAdbPrefix(command);
     return run(bridge, ConsoleProgress());
 }
 
 AdbCommandResult AdbDeviceDeployer::ExecuteAdbArguments(const QStringList& arguments)
 {
-    Platform::ProcessRequest bridge = request();
-    bridge.Arguments = arguments;
-    return run(bridge, ConsoleProgress());
+    return runOnDevice(QString(), arguments, TimeLimits().Command, ConsoleProgress());
 }
 
 AdbCommandResult AdbDeviceDeployer::runOnDevice(const QString& serial, const QStringList& arguments,
-    const ProgressSink& progress)
+    std::chrono::milliseconds limit, const ProgressSink& progress)
 {
-    Platform::ProcessRequest bridge = request();
+    Platform::ProcessRequest bridge = request(limit);
     bridge.Arguments = serial.isEmpty() ? arguments : QStringList {QStringLiteral("-s"), serial} + arguments;
     return run(bridge, progress);
 }
 
-AdbCommandResult AdbDeviceDeployer::runShell(const QString& serial, const QStringList& words)
+AdbCommandResult AdbDeviceDeployer::runShell(const QString& serial, const QStringList& words,
+    std::chrono::milliseconds limit)
 {
-    return runOnDevice(serial, QStringList {QStringLiteral("shell")} + words, ConsoleProgress());
+    return runOnDevice(serial, QStringList {QStringLiteral("shell")} + words, limit, ConsoleProgress());
 }
 
 // ---------------------------------------------------------------------------------------
 // Headset and package listing
 
+// What a command that was ended at its limit printed is not trusted: a half-written listing
+// would pass for a whole one.
 QList<AdbDeviceInfo> AdbDeviceDeployer::GetDevices()
 {
-    const AdbCommandResult listing = ExecuteAdbArguments({QStringLiteral("devices"), QStringLiteral("-l")});
+    const AdbTimeLimits limits = TimeLimits();
+    const AdbCommandResult listing
+        = runOnDevice(QString(), {QStringLiteral("devices"), QStringLiteral("-l")}, limits.Listing, ConsoleProgress());
+    if (listing.TimedOut)
+        return {};
     QList<AdbDeviceInfo> devices = AdbListing::ParseDevices(listing.Output);
+    // Every headset is asked, whether or not another one answered: they hang one by one.
     for (AdbDeviceInfo& device : devices) {
-        device.Mac = AdbListing::ParseMacAddress(
-            runShell(device.Serial, {QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("wlan0")})
-                .Output);
+        const AdbCommandResult addresses = runShell(device.Serial,
+            {QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("wlan0")}, limits.Query);
+        if (!addresses.TimedOut)
+            device.Mac = AdbListing::ParseMacAddress(addresses.Output);
     }
     return devices;
 }
 
 QStringList AdbDeviceDeployer::GetPackageList(const QString& serial)
 {
-    QString listing = runShell(serial, {QStringLiteral("pm"), QStringLiteral("list"), QStringLiteral("packages"),
-                                           QStringLiteral("-3"), QStringLiteral("-f")})
-                          .Output;
-    if (isBlank(listing))
-        listing = runShell(serial, {QStringLiteral("pm"), QStringLiteral("list"), QStringLiteral("packages"),
-                                       QStringLiteral("-f")})
-                      .Output;
-    if (isBlank(listing))
+    const std::chrono::milliseconds limit = TimeLimits().Query;
+    AdbCommandResult listing = runShell(serial,
+        {QStringLiteral("pm"), QStringLiteral("list"), QStringLiteral("packages"), QStringLiteral("-3"), QStringLiteral("-f")},
+        limit);
+    if (!listing.TimedOut && isBlank(listing.Output))
+        listing = runShell(serial, {QStringLiteral("pm"), QStringLiteral("list"), QStringLiteral("packages"), QStringLiteral("-f")},
+            limit);
+    if (listing.TimedOut || isBlank(listing.Output))
         return {};
 
+    // Once the headset leaves a question unanswered, it is asked no more: each further
+    // question would wait as long.
+    bool answering = true;
     QStringList entries;
-    for (const QString& name : AdbListing::ParsePackageNames(listing)) {
-        const QString dump
-            = runShell(serial, {QStringLiteral("dumpsys"), QStringLiteral("package"), DeviceShell::Quote(name)}).Output;
+    for (const QString& name : AdbListing::ParsePackageNames(listing.Output)) {
+        QString dump;
+        if (answering) {
+            const AdbCommandResult result
+                = runShell(serial, {QStringLiteral("dumpsys"), QStringLiteral("package"), DeviceShell::Quote(name)}, limit);
+            answering = !result.TimedOut;
+            if (answering)
+                dump = result.Output;
+        }
         entries.append(name + QLatin1Char(':') + AdbListing::ParsePackageVersion(dump));
     }
 
@@ -201,11 +246,11 @@ void AdbDeviceDeployer::Deployed(const QString& mac, const QString& folder)
     if (isBlank(mac))
         return;
     const QString path = QDir(deployFolder(folder)).filePath(GetMacFileName(mac));
-    QSaveFile file(path);
     const QByteArray content = Utils::GeneralDateTime(QDateTime::currentDateTime()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    QString error;
+    if (!Utils::AtomicFile::TryWrite(path, content, &error))
         throw DeployException(QStringLiteral("Cannot write the marker '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("': ") + file.errorString());
+            + QStringLiteral("': ") + error);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -226,20 +271,28 @@ QString AdbDeviceDeployer::GetApkPackageName(const QString& path, const Progress
 
 bool AdbDeviceDeployer::ExecuteCommandsFromFile(const QString& serial, const QString& path, const ProgressSink& progress)
 {
+    return runCommandFile(serial, path, progress).Read;
+}
+
+AdbDeviceDeployer::CommandFileRun AdbDeviceDeployer::runCommandFile(const QString& serial, const QString& path,
+    const ProgressSink& progress)
+{
+    CommandFileRun outcome;
     if (!QFileInfo(path).isFile()) {
         progress(QStringLiteral("Error: File '") + path + QStringLiteral("' does not exist."));
-        return false;
+        return outcome;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         progress(QStringLiteral("Error while processing command file: ") + file.errorString());
-        return false;
+        return outcome;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         progress(QStringLiteral("Error while processing command file: ") + file.errorString());
-        return false;
+        return outcome;
     }
+    outcome.Read = true;
     QString text = QString::fromUtf8(bytes);
     // Editors on Windows like to start the file with a byte-order mark.
     if (text.startsWith(QChar(0xFEFF)))
@@ -252,27 +305,28 @@ bool AdbDeviceDeployer::ExecuteCommandsFromFile(const QString& serial, const QSt
             commands.append(command);
     }
 
-    const qint64 timeoutMs = m_commandFileLineTimeoutMs.load();
+    const std::chrono::milliseconds limit = TimeLimits().CommandFileLine;
     qsizetype counter = 0;
     for (const QString& command : std::as_const(commands)) {
         ++counter;
         progress(QStringLiteral("Executing command (") + QString::number(counter) + QLatin1Char('/')
             + QString::number(commands.size()) + QStringLiteral("): ") + command);
 
-        Platform::ProcessRequest bridge = request();
+        Platform::ProcessRequest bridge = request(limit);
         bridge.CommandLine = withoutAdbPrefix(command);
         // A line that names no headset goes to the one being deployed.
         if (!serial.isEmpty())
             bridge.Environment.insert(QStringLiteral("ANDROID_SERIAL"), serial);
-        bridge.Timeout = std::chrono::milliseconds(std::max<qint64>(timeoutMs, 0));
-        const AdbCommandResult result = run(bridge, progress);
-        if (result.TimedOut)
-            progress(QStringLiteral("Error while executing command: it did not end within ")
-                + formatDuration(timeoutMs) + QStringLiteral(" and was stopped."));
+        // The line above already names the command.
+        const AdbCommandResult result = run(bridge, progress, false);
+        if (result.TimedOut) {
+            outcome.TimedOut = true;
+            progress(QStringLiteral("Error while executing command: ") + stoppedAfter(bridge.Timeout) + QLatin1Char('.'));
+        }
 
         progress(separator());
     }
-    return true;
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -294,15 +348,14 @@ bool AdbDeviceDeployer::Deploy(const QString& serial, const QString& mac, const 
         progress(QStringLiteral("Device ") + serial
             + QStringLiteral(" has no MAC address: it is deployed in full and gets no marker."));
 
-    FolderDeployment deployment(*this, serial, folder, progress);
-    deployment.MakeRemoteFolder();
-    deployment.PushStartupFile();
-    deployment.DeployPackages();
-    deployment.PushContentPackages();
-    deployment.PushMaps();
-    deployment.PushVideos();
-    deployment.PushAssetBundles();
-    deployment.RunCommandFile();
+    FolderDeployment deployment(*this, serial, folder, TimeLimits(), progress);
+    for (const auto step : {&FolderDeployment::MakeRemoteFolder, &FolderDeployment::PushStartupFile,
+             &FolderDeployment::DeployPackages, &FolderDeployment::PushContentPackages, &FolderDeployment::PushMaps,
+             &FolderDeployment::PushVideos, &FolderDeployment::PushAssetBundles, &FolderDeployment::RunCommandFile}) {
+        if (deployment.Stopped())
+            break;
+        (deployment.*step)();
+    }
 
     if (!deployment.Complete()) {
         progress(QStringLiteral("Deployment to device ") + serial

@@ -14,6 +14,52 @@ QStringList nonEmptyLines(const QString& text)
     return text.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
 }
 
+// One row of a "devices" listing: the serial, blanks included, the state and the fields
+// ("usb:1-1 product:... model:...") that follow it.
+struct DeviceRow {
+    QString Serial;
+    QString State;
+    QString Fields;
+};
+
+// The states "devices" prints; "no permissions" is followed by help text, not by fields.
+const QStringList& stateWords()
+{
+    static const QStringList words {QStringLiteral("device"), QStringLiteral("unauthorized"), QStringLiteral("offline"),
+        QStringLiteral("recovery"), QStringLiteral("rescue"), QStringLiteral("sideload"), QStringLiteral("bootloader"),
+        QStringLiteral("authorizing"), QStringLiteral("connecting"), QStringLiteral("host"), QStringLiteral("detached"),
+        QStringLiteral("unknown")};
+    return words;
+}
+
+// A row is a serial, white space and a state word, then nothing or "key:value" fields.
+// The serial is everything before the state word: wireless-debugging serials hold blanks
+// ("adb-…-CDdefg (2)._adb-tls-connect._tcp"). The bridge's notices and stray lines have
+// no state word in that place and are no rows.
+std::optional<DeviceRow> parseDeviceRow(const QString& line)
+{
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    static const QRegularExpression field(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*:\\S*$"));
+    QList<QRegularExpressionMatch> words;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(line); it.hasNext();)
+        words.append(it.next());
+
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString candidate = words[i].captured();
+        const QString serial = line.left(words[i].capturedStart()).trimmed();
+        if (candidate == QLatin1String("no") && i + 1 < words.size() && words[i + 1].captured().startsWith(QLatin1String("permissions")))
+            return DeviceRow {serial, QStringLiteral("no permissions"), QString()};
+        if (!stateWords().contains(candidate))
+            continue;
+        bool onlyFields = true;
+        for (qsizetype j = i + 1; j < words.size() && onlyFields; ++j)
+            onlyFields = field.match(words[j].captured()).hasMatch();
+        if (onlyFields)
+            return DeviceRow {serial, candidate, line.mid(words[i].capturedEnd()).trimmed()};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> TryExtractField(const QString& line, const QString& key)
@@ -40,36 +86,21 @@ QString ParseMacAddress(const QString& text)
 
 QList<AdbDeviceInfo> ParseDevices(const QString& listing)
 {
-    const QStringList lines = nonEmptyLines(listing);
-
-    // The rows follow the heading; the daemon's start-up notes may stand before it.
-    qsizetype first = 1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().startsWith(QLatin1String("List of devices"))) {
-            first = i + 1;
-            break;
-        }
-    }
-
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QList<AdbDeviceInfo> devices;
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('*')))
-            continue;
+    for (const QString& raw : nonEmptyLines(listing)) {
+        const QString line = raw.trimmed();
         if (line.contains(QLatin1String("unauthorized"), Qt::CaseInsensitive)
             || line.contains(QLatin1String("offline"), Qt::CaseInsensitive))
             continue;
-        const QStringList pieces = line.split(blanks, Qt::SkipEmptyParts);
-        if (pieces.isEmpty() || isBlank(pieces.first()))
+        const std::optional<DeviceRow> row = parseDeviceRow(line);
+        if (!row || row->State != QLatin1String("device"))
             continue;
-        const QString serial = pieces.first();
-
-        QString model = TryExtractField(line, QStringLiteral("model:"))
-                            .value_or(TryExtractField(line, QStringLiteral("device:"))
-                                    .value_or(TryExtractField(line, QStringLiteral("product:")).value_or(serial)));
+        QString model = TryExtractField(row->Fields, QStringLiteral("model:"))
+                            .value_or(TryExtractField(row->Fields, QStringLiteral("device:"))
+                                    .value_or(TryExtractField(row->Fields, QStringLiteral("product:"))
+                                            .value_or(row->Serial)));
         model.replace(QLatin1Char('_'), QLatin1Char(' '));
-        devices.append(AdbDeviceInfo {serial, model, QString()});
+        devices.append(AdbDeviceInfo {row->Serial, model, QString()});
     }
     return devices;
 }

@@ -20,7 +20,11 @@ std::optional<QString> TryExtractField(const QString& line, const QString& key);
 QString ParseMacAddress(const QString& text);
 
 // The headsets of a "devices -l" listing in their order, each with its serial and model
-// name; the MAC address is left empty (each headset is asked for its own).
+// name; the MAC address is left empty (each headset is asked for its own). Only rows in the
+// state "device" count, and no line that mentions "unauthorized" or "offline"; the
+// bridge's notices, its heading and any other line that is not a row are skipped. The
+// model is the row's "model:", else "device:", else "product:", else the serial, with
+// underscores as blanks.
 QList<AdbDeviceInfo> ParseDevices(const QString& listing);
 
 // The package names of a "pm list packages -f" listing, each once, in listing order.

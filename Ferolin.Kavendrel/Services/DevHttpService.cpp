@@ -354,7 +354,7 @@ QCoro::Task<bool> DevHttpService::updateContent()
         const QString icon = text(entry->Icon);
         const QString address = cdn + QStringLiteral("/Res/") + QString::fromLatin1(QUrl::toPercentEncoding(name))
             + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(icon));
-        const QString fileName = QString::number(entry->ID) + QLatin1Char('_') + name + QLatin1Char('_') + icon;
+        const QString fileName = SettingData::ContentImageFileName(entry->ID, name, icon);
         if (!SettingData::IsPlainFileName(fileName)) {
             Utils::Console::WriteLine(QStringLiteral("SaveBytes failed (IndexedDB/local): InvalidFileName: '")
                 + fileName + QStringLiteral("' is not a plain file name of the content folder."));

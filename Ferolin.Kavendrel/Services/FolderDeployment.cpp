@@ -8,6 +8,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace Ferolin::Kavendrel::Services {
@@ -71,11 +73,16 @@ QDir::Filters searchFilters(QDir::Filters kind)
     return filters;
 }
 
+// QDir lists a folder it cannot open as an empty one, and its permission checks say
+// nothing for root or about a process out of file handles: the folder is opened for real
+// first, so a folder that cannot be listed fails instead of quietly sending nothing.
 QDir openFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
-        throw DeployException(QStringLiteral("Cannot list the folder '") + QDir::toNativeSeparators(path) + QStringLiteral("'."));
+    std::error_code error;
+    const std::filesystem::directory_iterator probe(std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        throw DeployException(QStringLiteral("Cannot list the folder '") + QDir::toNativeSeparators(path)
+            + QStringLiteral("': ") + QString::fromLocal8Bit(error.message()) + QLatin1Char('.'));
     return QDir(path);
 }
 
@@ -120,6 +127,8 @@ QString fileName(const QString& path)
 }
 
 // The package an expansion file belongs to: its name from "com." up to the extension.
+// Whatever the name holds, it reaches the headset's shell as one quoted word and the
+// bridge as one argument, so nothing more is asked of it.
 QString expansionFilePackage(const QString& path)
 {
     const QString name = fileName(path);
@@ -127,11 +136,7 @@ QString expansionFilePackage(const QString& path)
     if (start < 0)
         throw DeployException(QStringLiteral("The expansion file '") + QDir::toNativeSeparators(path)
             + QStringLiteral("' does not name its package (no \"com.\" in its name)."));
-    const QString package = name.mid(start, name.lastIndexOf(QLatin1Char('.')) - start);
-    if (!isValidPackageName(package))
-        throw DeployException(QStringLiteral("The expansion file '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("' names no valid package: '") + package + QStringLiteral("'."));
-    return package;
+    return name.mid(start, name.lastIndexOf(QLatin1Char('.')) - start);
 }
 
 // The package manager's "Failure [...]" answer, wherever the bridge put it; empty when none.
@@ -147,28 +152,40 @@ QString installFailure(const AdbCommandResult& result)
 
 } // namespace
 
-FolderDeployment::FolderDeployment(AdbDeviceDeployer& deployer, QString serial, QString folder, ProgressSink progress)
+FolderDeployment::FolderDeployment(AdbDeviceDeployer& deployer, QString serial, QString folder, AdbTimeLimits limits,
+    ProgressSink progress)
     : m_deployer(deployer)
     , m_serial(std::move(serial))
     , m_folder(std::move(folder))
     , m_root(m_folder)
+    , m_limits(limits)
     , m_progress(std::move(progress))
 {
 }
 
 // Every command runs whatever the bridge answers; only these outcomes make the deployment
-// incomplete: the bridge could not run, or a file or package did not arrive.
-AdbCommandResult FolderDeployment::send(const QStringList& arguments)
+// incomplete: the bridge could not run, a command did not end in time, or a file or
+// package did not arrive. Once stopped, a command is not sent and gives a result that
+// did not start.
+AdbCommandResult FolderDeployment::send(const QStringList& arguments, std::chrono::milliseconds limit)
 {
-    const AdbCommandResult result = m_deployer.runOnDevice(m_serial, arguments, m_progress);
+    if (m_stopped)
+        return {};
+    const AdbCommandResult result = m_deployer.runOnDevice(m_serial, arguments, limit, m_progress);
     if (!result.Started)
         m_complete = false;
+    if (result.TimedOut) {
+        m_complete = false;
+        m_stopped = true;
+        m_progress(QStringLiteral("Device ") + m_serial
+            + QStringLiteral(" did not answer in time: its remaining commands are not sent."));
+    }
     return result;
 }
 
 AdbCommandResult FolderDeployment::shell(const QStringList& words)
 {
-    return send(QStringList {QStringLiteral("shell")} + words);
+    return send(QStringList {QStringLiteral("shell")} + words, m_limits.Command);
 }
 
 void FolderDeployment::makeFolder(const QString& quotedPath)
@@ -186,8 +203,8 @@ void FolderDeployment::report(const QStringList& arguments, const QString& reaso
 void FolderDeployment::push(const QString& local, const QString& remote)
 {
     const QStringList arguments {QStringLiteral("push"), QDir::toNativeSeparators(local), remote};
-    const AdbCommandResult result = send(arguments);
-    if (result.Started && !result.Succeeded())
+    const AdbCommandResult result = send(arguments, m_limits.Transfer(QFileInfo(local).size()));
+    if (result.Started && !result.TimedOut && !result.Succeeded())
         report(arguments, exitReason(result));
 }
 
@@ -229,7 +246,7 @@ void FolderDeployment::DeployPackages()
 
     for (const PackageFile& file : std::as_const(packageFiles)) {
         if (!file.Package.isEmpty())
-            send({QStringLiteral("uninstall"), file.Package});
+            send({QStringLiteral("uninstall"), file.Package}, m_limits.Command);
     }
 
     for (const QString& path : findFiles(apkFolder, QStringLiteral("*.obb"), true)) {
@@ -250,9 +267,9 @@ void FolderDeployment::install(const QString& path, const QString& packageName)
 
     const QStringList command {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("install"),
         QStringLiteral("-r"), DeviceShell::Quote(remote)};
-    const AdbCommandResult installed = send(command);
+    const AdbCommandResult installed = send(command, m_limits.Transfer(QFileInfo(path).size()));
     // Older bridges end "adb shell" with 0 whatever the headset's command gave.
-    if (installed.Started) {
+    if (installed.Started && !installed.TimedOut) {
         const QString failure = installFailure(installed);
         if (!failure.isEmpty())
             report(command, failure);
@@ -331,8 +348,8 @@ void FolderDeployment::PushAssetBundles()
 void FolderDeployment::RunCommandFile()
 {
     const QString commandFile = m_root.filePath(QStringLiteral("cmd.txt"));
-    if (QFileInfo(commandFile).isFile())
-        m_deployer.ExecuteCommandsFromFile(m_serial, commandFile, m_progress);
+    if (QFileInfo(commandFile).isFile() && m_deployer.runCommandFile(m_serial, commandFile, m_progress).TimedOut)
+        m_complete = false;
 }
 
 } // namespace Ferolin::Kavendrel::Services

@@ -20,6 +20,9 @@ void Console::WriteLine(const QString& line)
     }
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    // A pipe makes standard output fully buffered: a script would see nothing until the
+    // run ends, and a killed run would lose every line still in the buffer.
+    std::fflush(stdout);
 }
 
 void Console::Flush()

@@ -7,7 +7,8 @@
 namespace Ferolin::Kavendrel::Utils {
 
 // The program's diagnostic lines on standard output, in UTF-8. Safe from any thread;
-// each line is written whole. Tests may capture the lines instead.
+// each line is written whole and flushed at once, so a reader of a pipe sees it as it is
+// written. Tests may capture the lines instead.
 class Console {
 public:
     static void WriteLine(const QString& line);

@@ -15,4 +15,13 @@ QString GeneralDateTime(const QDateTime& local)
         + locale.toString(local.time(), timeFormat);
 }
 
+std::optional<int> ParseInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = QLocale().toInt(text.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace Ferolin::Kavendrel::Utils

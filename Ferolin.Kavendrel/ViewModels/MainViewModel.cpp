@@ -4,6 +4,7 @@
 #include "Ferolin.Kavendrel/Services/NotificationMessageService.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/GuardedCall.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
 #include "Ferolin.Kavendrel/ViewModels/PageTable.h"
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
@@ -35,6 +36,9 @@ MainViewModel::MainViewModel(PageServices services, Views::PageViewFactory* page
 
     services.Messages = m_messages;
     services.Clock = m_clock;
+    auto status = std::make_shared<MainViewModelStatus>();
+    status->Attach(this);
+    services.Status = status;
     createPages(services);
     createPageViews();
     loadSettings();

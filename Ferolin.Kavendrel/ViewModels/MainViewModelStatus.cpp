@@ -14,4 +14,10 @@ void MainViewModelStatus::SetStatusMessage(const QString& text)
         m_main->SetStatusMessage(text);
 }
 
+void MainViewModelStatus::SetUpdatingFlag(bool value)
+{
+    if (m_main)
+        m_main->UpdatingFlag = value;
+}
+
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/Platform/NetworkHost.h"
 #include "Ferolin.Kavendrel/Services/IDevHttpService.h"
 #include "Ferolin.Kavendrel/Services/IDeviceDeployer.h"
 #include "Ferolin.Kavendrel/Services/IMessageService.h"
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Utils/IClock.h"
+#include "Ferolin.Kavendrel/Views/IFolderPicker.h"
+#include "Ferolin.Kavendrel/ViewModels/MainViewModelStatus.h"
 #include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 
 #include <memory>
@@ -27,6 +30,14 @@ struct PageServices {
     std::shared_ptr<Views::IMessageBoxHost> MessageBox;
     // The local date and time.
     std::shared_ptr<Utils::IClock> Clock;
+    // The folder picker; nothing is chosen while there is no window to ask in.
+    std::shared_ptr<Views::IFolderPicker> FolderPicker;
+    // The status bar's text and the updating flag; the main view model puts its own here.
+    std::shared_ptr<MainViewModelStatus> Status;
+    // The system's TCP listeners, network interfaces and route, for the automatic
+    // development address; none: no address can be chosen. Tests hand in a fake, so no
+    // test sends anything out.
+    std::shared_ptr<Platform::INetworkHost> Network;
 };
 
 } // namespace Ferolin::Kavendrel::ViewModels

@@ -27,10 +27,13 @@ const QList<PageRow>& PageTable()
 {
     static const QList<PageRow> rows {
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new HomePageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new HomePageViewModel(s.Http, s.Messages);
+            },
             .Title = QStringLiteral("Kavendrel"),
             .ShortTitle = QStringLiteral("Home"),
             .ImageUri = icon("home.svg"),
+            .View = view("HomePage.qml"),
         },
         {
             .Create = [](const PageServices& s) -> Models::PageInfo* {
@@ -56,17 +59,23 @@ const QList<PageRow>& PageTable()
             .View = view("ServerPage.qml"),
         },
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new DeployPageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new DeployPageViewModel(s.Http, s.Deployer, s.Messages, s.FolderPicker, s.Clock);
+            },
             .Title = QStringLiteral("Deploy"),
             .ShortTitle = QStringLiteral("Deploy"),
             .ImageUri = icon("head-vr.svg"),
+            .View = view("DeployPage.qml"),
         },
         {
-            .Create = [](const PageServices&) -> Models::PageInfo* { return new SettingPageViewModel(); },
+            .Create = [](const PageServices& s) -> Models::PageInfo* {
+                return new SettingPageViewModel(s.Http, s.Messages, s.MessageBox, s.Status, s.Network);
+            },
             .Title = QStringLiteral("Settings"),
             .ShortTitle = QStringLiteral("Settings"),
             .ImageUri = icon("setting.svg"),
             .IsBottomItem = true,
+            .View = view("SettingPage.qml"),
         },
     };
     return rows;

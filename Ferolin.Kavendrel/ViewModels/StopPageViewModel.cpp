@@ -1,9 +1,9 @@
 #include "Ferolin.Kavendrel/ViewModels/StopPageViewModel.h"
 
+#include "Ferolin.Kavendrel/Utils/CultureFormat.h"
 #include "Ferolin.Kavendrel/Utils/GuardedCall.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxUtil.h"
 
-#include <QLocale>
 #include <QPointer>
 
 namespace Ferolin::Kavendrel::ViewModels {
@@ -72,11 +72,7 @@ std::optional<int> StopPageViewModel::DeviceIdOf(const QString& entry)
     const QString key = entry.section(QLatin1Char(','), 0, 0);
     if (key.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const int id = QLocale().toInt(key.mid(1).trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return id;
+    return Utils::ParseInteger(key.mid(1));
 }
 
 void StopPageViewModel::InitDevices()

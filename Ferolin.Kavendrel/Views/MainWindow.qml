@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Ferolin.Kavendrel
 
 // The program's only window. Closing it ends the program.
@@ -67,5 +68,32 @@ ApplicationWindow {
         id: messageBox
 
         MessageBox {}
+    }
+
+    // Folder questions of the view models open here, one dialog each.
+    FolderPickerHost {
+        onRequested: request => folderDialog.createObject(window, { request: request }).open()
+    }
+
+    Component {
+        id: folderDialog
+
+        FolderDialog {
+            // The asker deletes the request once it has its answer.
+            required property FolderPickerRequest request
+
+            title: request ? request.title : ""
+            currentFolder: request ? request.startFolder : ""
+            onAccepted: {
+                if (request)
+                    request.answer(selectedFolder)
+                destroy()
+            }
+            onRejected: {
+                if (request)
+                    request.dismiss()
+                destroy()
+            }
+        }
     }
 }

@@ -3,10 +3,9 @@
 #include "Ferolin.Kavendrel/UiLibrary.h"
 #include "Ferolin.Kavendrel/Views/IMessageBoxHost.h"
 #include "Ferolin.Kavendrel/Views/MessageBoxRequest.h"
+#include "Ferolin.Kavendrel/Views/OpenRequests.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace Ferolin::Kavendrel::Views {
@@ -28,7 +27,7 @@ signals:
     void requested(Ferolin::Kavendrel::Views::MessageBoxRequest* request);
 
 private:
-    QList<QPointer<MessageBoxRequest>> m_open;
+    OpenRequests<MessageBoxRequest> m_open;
 };
 
 } // namespace Ferolin::Kavendrel::Views

@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
 
+#include "Ferolin.Kavendrel/Controls/ContentImageProvider.h"
 #include "Ferolin.Kavendrel/Models/PageInfo.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 
@@ -12,6 +13,8 @@ namespace Ferolin::Kavendrel::Views {
 PageViewFactory::PageViewFactory(QQmlEngine* engine)
     : m_engine(engine)
 {
+    // The pictures the page views show from the content folder.
+    Controls::ContentImageProvider::InstallOn(engine);
 }
 
 QQuickItem* PageViewFactory::CreateView(const QUrl& url, Models::PageInfo* page, QObject* owner) const
@@ -28,7 +31,8 @@ QQuickItem* PageViewFactory::CreateNotFound(Models::PageInfo* page, QObject* own
 QQuickItem* PageViewFactory::create(const QUrl& url, const QVariantMap& properties, QObject* owner) const
 {
     QQmlComponent component(m_engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
+    // Qt 6.4 crashes when asked to create an object of a component that failed to load.
+    QObject* object = component.isError() ? nullptr : component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         // A view that fails to build is a fault of the program itself; say which.

@@ -20,6 +20,8 @@ namespace Ferolin::Kavendrel::Views {
 // as the required initial property "viewModel", so its bindings never see it missing.
 class PageViewFactory {
 public:
+    // Gives the engine what the page views need besides the QML module: the provider of
+    // the content pictures.
     explicit PageViewFactory(QQmlEngine* engine);
 
     // The view at url (a page table row's View) for page, owned by owner; nullptr when it

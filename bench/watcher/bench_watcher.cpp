@@ -9,6 +9,7 @@
 //   bench_watcher [--rounds N] [--folders N] [--files N] [--changes N]
 
 #include "Ferolin.Kavendrel/Platform/IFolderWatcher.h"
+#include "bench/support/InstallationTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,52 +32,9 @@
 #include <vector>
 
 using namespace Ferolin::Kavendrel::Platform;
+using namespace KavendrelBench;
 
 namespace {
-
-struct Tree {
-    QStringList folders;
-    QStringList files;
-};
-
-// Ten top folders holding the rest, files spread evenly over all of them.
-Tree MakeTree(const QString& root, int folderCount, int fileCount)
-{
-    Tree tree;
-    const int top = std::min(10, folderCount);
-    for (int i = 0; i < folderCount; ++i) {
-        const QString folder = i < top ? QStringLiteral("%1/d%2").arg(root).arg(i)
-                                       : QStringLiteral("%1/d%2/s%3").arg(root).arg(i % top).arg(i);
-        QDir().mkpath(folder);
-        tree.folders << folder;
-    }
-    for (int i = 0; i < fileCount; ++i) {
-        const QString file = QStringLiteral("%1/f%2.bin").arg(tree.folders.at(i % folderCount)).arg(i);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write("0") != 1) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            std::exit(1);
-        }
-        tree.files << file;
-    }
-    return tree;
-}
-
-double Ms(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-std::size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
-}
 
 int WalkWithDirIterator(const QString& root)
 {
@@ -112,17 +70,6 @@ int AddRawWatches(int fd, const QByteArray& root)
         closedir(listing);
     }
     return watches;
-}
-
-// One write per file, so the system reports one change per file.
-void WriteBurst(const std::vector<QByteArray>& files)
-{
-    for (const QByteArray& file : files) {
-        const int fd = open(file.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0 || write(fd, "x", 1) != 1)
-            std::abort();
-        close(fd);
-    }
 }
 
 struct Burst {
@@ -230,12 +177,6 @@ Burst WatcherBurst(IFolderWatcher& watcher, const std::vector<QByteArray>& files
     });
 }
 
-int Option(const QStringList& args, const char* name, int fallback)
-{
-    const int at = args.indexOf(QString::fromLatin1(name));
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,9 +193,7 @@ int main(int argc, char** argv)
     std::printf("Installation folder: %d folders, %d files; bursts of %d changes; %d rounds\n", folderCount,
         fileCount, changeCount, rounds);
     const Tree tree = MakeTree(root, folderCount, fileCount);
-    std::vector<QByteArray> burstFiles;
-    for (int i = 0; i < changeCount; ++i)
-        burstFiles.push_back(QFile::encodeName(tree.files.at(i * (fileCount / changeCount))));
+    const std::vector<QByteArray> burstFiles = BurstFiles(tree, changeCount);
     const QByteArray rootBytes = QFile::encodeName(root);
 
     std::vector<double> iterate, rawSetUp, watcherSetUp, rawBurst, watcherBurst, rawWrite, watcherWrite, rawLag, watcherLag,

@@ -13,6 +13,11 @@
 
 namespace ApkTest {
 
+// Unix modes as a Unix zip records them.
+constexpr unsigned ExecutableMode = 0100755;
+constexpr unsigned PlainMode = 0100644;
+constexpr unsigned SymbolicLinkMode = 0120777;
+
 struct ZipItem {
     QString name;
     QByteArray data;

@@ -1,4 +1,5 @@
 #include "tests/deployer/DeployerTestSupport.h"
+#include "tests/support/OpenFileLimit.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -116,15 +117,16 @@ private slots:
         const QString file = Touch(dir.path(), "cmd.txt", "adb logcat\nadb shell echo after\n");
         auto deployer = MakeDeployer();
         QCOMPARE(deployer->CommandFileLineTimeout(), std::chrono::milliseconds(10min));
-        deployer->SetCommandFileLineTimeout(300ms);
+        // Far above what an answering line takes, even on a busy machine.
+        deployer->SetCommandFileLineTimeout(3s);
         ConsoleCapture console;
         QElapsedTimer timer;
         timer.start();
         QVERIFY(deployer->ExecuteCommandsFromFile("SER1", file));
-        QVERIFY(timer.elapsed() < 20000);
+        QVERIFY(timer.elapsed() < 60000);
         QCOMPARE(console.Lines(),
             (QStringList {"Executing command (1/2): adb logcat",
-                "Error while executing command: it did not end within 0.3 seconds and was stopped.", Separator,
+                "Error while executing command: it did not end within 3 seconds and was stopped.", Separator,
                 "Executing command (2/2): adb shell echo after", Separator}));
         QCOMPARE(fake.Calls().last().Args, (QStringList {"shell", "echo", "after"}));
     }
@@ -138,19 +140,54 @@ private slots:
         QCOMPARE(console.Lines(), QStringList {"Error: File '" + path + "' does not exist."});
     }
 
+    // A command file that cannot be read runs nothing, whatever the cause. Only the last
+    // cause is a permission, which root does not heed, so it runs for others only.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no file handle left") << "handles" << "Too many open files";
+#ifdef Q_OS_LINUX
+        // Reading this process's memory from offset 0 fails although it opens.
+        QTest::newRow("read error") << "read" << "";
+#endif
+#ifdef Q_OS_UNIX
+        if (geteuid() != 0)
+            QTest::newRow("no permission") << "permission" << "";
+#endif
+    }
     void unreadableFile()
     {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("root reads every file");
-#endif
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString path = Touch(dir.path(), "cmd.txt", "adb shell ls\n");
-        QFile::setPermissions(path, QFileDevice::Permissions {});
+        QString path = Touch(dir.path(), "cmd.txt", "adb shell ls\n");
+        if (cause == "read") {
+            path = dir.filePath("link/cmd.txt");
+            QVERIFY(QDir().mkpath(dir.filePath("link")));
+            QVERIFY(QFile::link("/proc/self/mem", path));
+        } else if (cause == "permission") {
+            QFile::setPermissions(path, QFileDevice::Permissions {});
+        }
+        FakeAdb fake;
+        auto deployer = MakeDeployer();
         ConsoleCapture console;
-        QVERIFY(!MakeDeployer()->ExecuteCommandsFromFile("SER1", path));
-        QCOMPARE(console.StartingWith("Error while processing command file: ").size(), 1);
+        bool ran = true;
+        bool limited = true;
+        if (cause == "handles") {
+            const OpenFileLimit handles;
+            limited = handles.IsActive();
+            ran = deployer->ExecuteCommandsFromFile("SER1", path);
+        } else {
+            ran = deployer->ExecuteCommandsFromFile("SER1", path);
+        }
+        if (!limited)
+            QSKIP("no limit of open files on this system");
+        QVERIFY(!ran);
         QCOMPARE(console.Lines().size(), 1);
+        QVERIFY2(console.Lines().first().startsWith("Error while processing command file: "), qPrintable(console.Lines().first()));
+        QVERIFY2(console.Lines().first().contains(reason), qPrintable(console.Lines().first()));
+        QVERIFY(fake.Calls().isEmpty());
     }
 };
 

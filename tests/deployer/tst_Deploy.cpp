@@ -1,6 +1,8 @@
 #include "tests/deployer/DeployerTestSupport.h"
 
 #include "Ferolin.Kavendrel/Services/DeployException.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/OpenFileLimit.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -9,6 +11,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -18,6 +21,7 @@ using namespace KavendrelTest;
 using Ferolin::Kavendrel::Services::AdbDeviceDeployer;
 using Ferolin::Kavendrel::Services::DeployException;
 using Ferolin::Kavendrel::Services::ConsoleProgress;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -327,10 +331,12 @@ private slots:
         QTest::newRow("main") << "main.12.com.example.game.obb" << "com.example.game";
         QTest::newRow("patch") << "patch.3.com.example.game.obb" << "com.example.game";
         QTest::newRow("name is the package") << "com.example.obb" << "com.example";
+        QTest::newRow("hyphen in the name") << "main.1.com.my-game.obb" << "com.my-game";
+        QTest::newRow("one segment") << "main.1.com.obb" << "com";
+        // The name reaches the headset's shell as one quoted word.
+        QTest::newRow("shell characters") << "main.1.com.x;reboot $(id).obb" << "com.x;reboot $(id)";
         QTest::newRow("no com.") << "main.1.game.obb" << "";
         QTest::newRow("COM. in capitals") << "main.1.COM.example.obb" << "";
-        QTest::newRow("one segment") << "main.1.com.obb" << "";
-        QTest::newRow("not a package name") << "main.1.com.x;reboot.obb" << "";
     }
     void expansionFilePackage()
     {
@@ -346,6 +352,8 @@ private slots:
 
         if (!package.isEmpty()) {
             QVERIFY(deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
+            for (const FakeAdbCall& call : fake.Calls())
+                QVERIFY2(call.Shell.size() <= 1, qPrintable(call.Args.join(' ')));
             const QStringList calls = described(fake, dir.path());
             const qsizetype at = calls.indexOf("shell mkdir -p /sdcard/Android/obb/" + package);
             QVERIFY(at > 0);
@@ -389,22 +397,120 @@ private slots:
         QVERIFY(fake.Calls().isEmpty());
     }
 
-    void unlistableFolderEndsTheDeployment()
+    // The disk fills up as the marker is written: the deployment fails and leaves neither
+    // a torn marker nor its temporary copy; a marker that another deployment of the same
+    // headset wrote meanwhile stays as it was.
+    void markerThatCannotBeWritten_data()
     {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("root lists every folder");
-#endif
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("no earlier marker") << QByteArray();
+        QTest::newRow("earlier marker") << QByteArray("an earlier deployment's time");
+    }
+    void markerThatCannotBeWritten()
+    {
+        QFETCH(QByteArray, earlier);
         FakeAdb fake;
         fake.SetScenario(oneHeadset());
         QTemporaryDir dir;
+        Touch(dir.path(), "init.json", "{}");
+        Touch(dir.path(), "cmd.txt", "adb shell echo last\n");
+        auto deployer = MakeDeployer();
+        // The command file's last separator is the deployment's last line before the marker.
+        std::optional<FileSizeLimit> limit;
+        const auto sink = [&](const QString& line) {
+            if (line != QString(50, QLatin1Char('-')) || limit)
+                return;
+            if (!earlier.isEmpty())
+                Touch(dir.path(), "deploy/" + Marker, earlier);
+            limit.emplace(4);
+        };
+        QString message;
+        try {
+            deployer->Deploy(Serial, Mac, dir.path(), sink);
+        } catch (const DeployException& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const bool limited = limit && limit->IsActive();
+        limit.reset();
+        if (!limited)
+            QSKIP("no file-size limit on this system");
+        QVERIFY2(message.startsWith("Cannot write the marker '" + QDir::toNativeSeparators(markerPath(dir.path())) + "': "),
+            qPrintable(message));
+        QVERIFY2(message.contains("too large", Qt::CaseInsensitive), qPrintable(message));
+        const QStringList left = QDir(dir.filePath("deploy")).entryList(QDir::Files | QDir::Hidden);
+        if (earlier.isEmpty()) {
+            QCOMPARE(left, QStringList {});
+            return;
+        }
+        QCOMPARE(left, QStringList {Marker});
+        QFile marker(markerPath(dir.path()));
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(marker.readAll(), earlier);
+    }
+
+    // A folder that cannot be listed ends the deployment, whatever the cause. Only the
+    // last cause is a permission, which root does not heed, so it runs for others only.
+    void unlistableFolderEndsTheDeployment_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no file handle left") << "handles";
+        QTest::newRow("folder replaced by a file") << "replaced";
+        QTest::newRow("folder removed") << "removed";
+#ifdef Q_OS_UNIX
+        if (geteuid() != 0)
+            QTest::newRow("no permission") << "permission";
+#endif
+    }
+    void unlistableFolderEndsTheDeployment()
+    {
+        QFETCH(QString, cause);
+        FakeAdb fake;
+        fake.SetScenario(oneHeadset());
+        QTemporaryDir dir;
+        Touch(dir.path(), "init.json", "{}");
         Touch(dir.path(), "apk/locked/a.apk", "com.example.a");
-        QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::Permissions {});
+        Touch(dir.path(), "intro.mp4");
+        QString unlistable = dir.filePath("apk");
+
+        // The start-up file's push is echoed; the package step lists "apk" right after it.
+        std::optional<OpenFileLimit> handles;
+        const auto sink = [&](const QString& line) {
+            if (cause == "handles" && line.startsWith("Output:") && !handles)
+                handles.emplace();
+        };
+        // The package names are read between the listing of the package files and that of
+        // the expansion files.
+        const auto reader = [&](const QString& path) {
+            const QString name = ReadTestPackageName(path);
+            if (cause == "replaced" || cause == "removed") {
+                QDir(dir.filePath("apk")).removeRecursively();
+                if (cause == "replaced")
+                    Touch(dir.path(), "apk", "now a file");
+            }
+            return name;
+        };
+        if (cause == "permission") {
+            unlistable = dir.filePath("apk/locked");
+            QFile::setPermissions(unlistable, QFileDevice::Permissions {});
+        }
         const auto restore = qScopeGuard([&] {
-            QFile::setPermissions(dir.filePath("apk/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (cause == "permission")
+                QFile::setPermissions(unlistable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
-        QVERIFY_THROWS_EXCEPTION(DeployException, MakeDeployer()->Deploy(Serial, Mac, dir.path(), ConsoleProgress()));
+
+        QString message;
+        try {
+            MakeDeployer(true, reader)->Deploy(Serial, Mac, dir.path(), sink);
+        } catch (const DeployException& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const bool limited = !handles || handles->IsActive();
+        handles.reset();
+        if (!limited)
+            QSKIP("no limit of open files on this system");
+        QVERIFY2(message.startsWith("Cannot list the folder '" + QDir::toNativeSeparators(unlistable) + "'"), qPrintable(message));
         QVERIFY(!QFileInfo::exists(markerPath(dir.path())));
+        QVERIFY(!described(fake, dir.path()).contains("push intro.mp4 /sdcard/intro.mp4"));
     }
 
     void markerNames_data()
@@ -640,6 +746,83 @@ private slots:
         Touch(dir.path(), "apk/a.apk", "com.example.a");
         deployer->Deploy(Serial, Mac, dir.path(), ConsoleProgress());
         QVERIFY(described(fake, dir.path()).contains("push init.json /sdcard/.Ferolin/init.json"));
+    }
+
+    // A headset that stops answering in the middle of a deployment (a real bridge waits
+    // for an unplugged headset for ever): the command is ended at its limit, a line names
+    // it, nothing more goes to the headset and the deployment fails without a marker. A
+    // line of the command file is ended too, and the next line runs.
+    void hangingCommandEndsTheDeployment_data()
+    {
+        QTest::addColumn<QString>("hangs");      // a piece of the hanging call's arguments
+        QTest::addColumn<QString>("line");       // the line that names it; %1 the folder
+        QTest::addColumn<QStringList>("after");  // the calls that follow it
+        const QString stopped = QStringLiteral(" (it did not end within %2 seconds and was stopped)");
+        QTest::newRow("uninstall") << "uninstall"
+                                   << "Command timed out: adb -s SER1 uninstall com.example.a" + stopped.arg(4)
+                                   << QStringList {};
+        // 3 seconds and one second for the file's 1,000,000 bytes.
+        QTest::newRow("push, its limit grows with the file")
+            << "a.obb"
+            << "Command timed out: adb -s SER1 push %1/apk/main.1.com.example.a.obb /sdcard/Android/obb/com.example.a"
+                + stopped.arg(4)
+            << QStringList {};
+        QTest::newRow("installation") << "pm install"
+                                      << "Command timed out: adb -s SER1 shell pm install -r '/data/local/tmp/a.apk'"
+                                          + stopped.arg(3)
+                                      << QStringList {};
+        QTest::newRow("permission") << "pm grant"
+                                    << "Command timed out: adb -s SER1 shell pm grant 'com.example.a' "
+                                       "android.permission.READ_EXTERNAL_STORAGE"
+                                        + stopped.arg(4)
+                                    << QStringList {};
+        QTest::newRow("command-file line") << "echo last"
+                                           << "Error while executing command: it did not end within 4 seconds and was stopped."
+                                           << QStringList {"shell echo after"};
+    }
+    void hangingCommandEndsTheDeployment()
+    {
+        QFETCH(QString, hangs);
+        QFETCH(QString, line);
+        QFETCH(QStringList, after);
+        FakeAdb fake;
+        QJsonObject scenario = oneHeadset({{"apkPackages", QJsonObject {{"a.apk", "com.example.a"}}}});
+        scenario.insert("failures", QJsonArray {QJsonObject {{"contains", hangs}, {"hang", true}}});
+        fake.SetScenario(scenario);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        Touch(root, "init.json", "{}");
+        Touch(root, "apk/a.apk", "com.example.a");
+        Touch(root, "apk/main.1.com.example.a.obb", QByteArray(1'000'000, 'o'));
+        Touch(root, "intro.mp4");
+        Touch(root, "cmd.txt", "adb shell echo last\nadb shell echo after\n");
+        auto deployer = MakeDeployer();
+        // Limits far above what an answering call takes, even on a busy machine.
+        Ferolin::Kavendrel::Services::AdbTimeLimits limits;
+        limits.Command = 4s;
+        limits.TransferBase = 3s;
+        limits.TransferBytesPerSecond = 1'000'000;
+        limits.CommandFileLine = 4s;
+        deployer->SetTimeLimits(limits);
+
+        ConsoleCapture console;
+        QVERIFY(!deployer->Deploy(Serial, Mac, root, ConsoleProgress()));
+        QVERIFY2(console.Has(line.arg(root)), qPrintable(console.Lines().join('\n')));
+        QCOMPARE(console.Lines().last(), "Deployment to device " + Serial
+                + " is incomplete: no marker is written, the next deployment runs in full.");
+        QVERIFY(!QFileInfo::exists(markerPath(root)));
+
+        const QList<FakeAdbCall> calls = fake.Calls();
+        qsizetype hung = 0;
+        while (hung < calls.size() && !calls[hung].Args.join(' ').contains(hangs))
+            ++hung;
+        QVERIFY(hung < calls.size());
+        QStringList following;
+        for (qsizetype i = hung + 1; i < calls.size(); ++i)
+            following.append(describe(calls[i], root));
+        QCOMPARE(following, after);
+        if (after.isEmpty())
+            QVERIFY(console.Has("Device " + Serial + " did not answer in time: its remaining commands are not sent."));
     }
 
     void bridgeThatCannotStart()

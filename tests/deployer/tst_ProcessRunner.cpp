@@ -1,7 +1,11 @@
 #include "Ferolin.Kavendrel/Platform/ProcessRunner.h"
+#include "Ferolin.Kavendrel/Utils/TaskWait.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/fakeprocess/FakeProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +128,39 @@ private slots:
         ProcessRequest missing;
         missing.Program = folder.filePath(QStringLiteral("no-such-server"));
         QVERIFY(!ProcessRunner::Start(missing)->waitForStarted(30'000));
+    }
+
+    // Awaiting the start ends at once with either outcome, never only at the time limit:
+    // a program that cannot be run is known as soon as the system says so.
+    void awaitingTheStartEndsWithEitherOutcome_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("a server") << FakeProcessExecutable() << true;
+        QTest::newRow("no such program") << QStringLiteral("no-such-server") << false;
+        QTest::newRow("a missing interpreter") << QStringLiteral("bad-script") << false;
+    }
+
+    void awaitingTheStartEndsWithEitherOutcome()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, started);
+        QTemporaryDir folder;
+        const QString script = folder.filePath(QStringLiteral("bad-script"));
+        QVERIFY(KavendrelTest::WriteFile(script, "#!/no/such/interpreter\n"));
+        QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
+        ProcessRequest request = fake({"hang"});
+        if (program != FakeProcessExecutable())
+            request.Program = folder.filePath(program);
+        constexpr int limitMs = 120'000;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QProcess> child = ProcessRunner::Start(request);
+        QCOMPARE(Ferolin::Kavendrel::Utils::WaitFor(ProcessRunner::WaitForStartedAsync(child.get(), limitMs)), started);
+        QVERIFY(clock.elapsed() < limitMs);
+        QCOMPARE(child->state() == QProcess::Running, started);
+        child->kill();
+        child->waitForFinished(30'000);
     }
 };
 

@@ -10,7 +10,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -22,6 +21,7 @@ using Ferolin::Kavendrel::Platform::DevServerPlatform;
 using Ferolin::Kavendrel::Utils::Console;
 using Ferolin::Kavendrel::Utils::WaitFor;
 using KavendrelTest::LoopbackBackend;
+using KavendrelTest::FileTree;
 using KavendrelTest::ReadFile;
 using KavendrelTest::WriteFile;
 using Route = LoopbackBackend::Route;
@@ -30,9 +30,6 @@ Q_DECLARE_METATYPE(ApkTest::ZipItem)
 
 namespace {
 
-constexpr unsigned kExecutable = 0100755;
-constexpr unsigned kPlain = 0100644;
-constexpr unsigned kSymbolicLink = 0120777;
 
 QString library(const char* base, const char* version = "")
 {
@@ -54,27 +51,15 @@ QString controlEntry()
 QList<ZipItem> serverItems()
 {
     return {
-        {redisEntry(), "#!/bin/sh\necho redis\n", false, kExecutable},
-        {QStringLiteral("dev/redis-server/redis.conf"), "port 6379\n", false, kPlain},
-        {controlEntry(), "#!/bin/sh\necho control\n", false, kExecutable},
-        {QStringLiteral("dev/Ferolin.ControlServer/") + library("control"), "new control library", false, kPlain},
-        {QStringLiteral("dev/Ferolin.ControlServer/runtimes/") + library("deep", ".3"), "deep library", false, kPlain},
+        {redisEntry(), "#!/bin/sh\necho redis\n", false, ApkTest::ExecutableMode},
+        {QStringLiteral("dev/redis-server/redis.conf"), "port 6379\n", false, ApkTest::PlainMode},
+        {controlEntry(), "#!/bin/sh\necho control\n", false, ApkTest::ExecutableMode},
+        {QStringLiteral("dev/Ferolin.ControlServer/") + library("control"), "new control library", false, ApkTest::PlainMode},
+        {QStringLiteral("dev/Ferolin.ControlServer/runtimes/") + library("deep", ".3"), "deep library", false, ApkTest::PlainMode},
     };
 }
 
 QByteArray serverArchive() { return MakeZip(serverItems()); }
-
-// Every file and folder below root, relative to it, sorted.
-QStringList tree(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << it.next().mid(root.size() + 1);
-    entries.sort();
-    return entries;
-}
 
 QCoro::Task<bool> done(QCoro::Task<> task)
 {
@@ -249,7 +234,7 @@ private slots:
         }
         QVERIFY2(message.contains(failure), qPrintable(message));
         QVERIFY(!installer.IsInstalled());
-        QCOMPARE(tree(profile.paths.CacheFolder),
+        QCOMPARE(FileTree(profile.paths.CacheFolder),
             (QStringList{QStringLiteral("cdn.txt"), QStringLiteral("dev.zip.sha256"), QStringLiteral("dll")}));
     }
 
@@ -273,7 +258,7 @@ private slots:
         const QString message = failureOf(installer.DownloadAsync(address, installer.ArchivePathFor(address), std::nullopt));
 
         QVERIFY2(message.contains(QLatin1String(c.message)), qPrintable(message));
-        QCOMPARE(tree(profile.paths.CacheFolder), (QStringList{QStringLiteral("cdn.txt"), QStringLiteral("dll")}));
+        QCOMPARE(FileTree(profile.paths.CacheFolder), (QStringList{QStringLiteral("cdn.txt"), QStringLiteral("dll")}));
     }
 
     void unsafeArchive_data()
@@ -293,7 +278,7 @@ private slots:
         QTest::newRow("drive") << QList<ZipItem>{{QStringLiteral("C:/escaped.txt"), evil}} << true
                                << QStringLiteral("drive");
         QTest::newRow("symbolic link")
-            << QList<ZipItem>{{QStringLiteral("dev/redis-server/out"), "../../..", false, kSymbolicLink},
+            << QList<ZipItem>{{QStringLiteral("dev/redis-server/out"), "../../..", false, ApkTest::SymbolicLinkMode},
                    {QStringLiteral("dev/redis-server/out/escaped.txt"), evil}}
             << true << QStringLiteral("symbolic link");
         QTest::newRow("outside dev") << QList<ZipItem>{{QStringLiteral("setting.json"), evil}} << true
@@ -321,11 +306,11 @@ private slots:
         }
         const DevServerInstaller installer = profile.Installer();
         const QString archive = profile.Archive(MakeZip(items));
-        const QStringList before = tree(profile.home.path());
+        const QStringList before = FileTree(profile.home.path());
 
         const QString message = failureOf(installer.InstallAsync(archive));
         QVERIFY2(message.contains(failure), qPrintable(message));
-        QCOMPARE(tree(profile.home.path()), before);
+        QCOMPARE(FileTree(profile.home.path()), before);
         QCOMPARE(ReadFile(profile.paths.RedisExecutable), QByteArray("previous"));
         QVERIFY(!installer.IsInstalled());
     }
@@ -346,11 +331,11 @@ private slots:
         QVERIFY(at > 0);
         bytes[at] = 'd';
         const QString archive = profile.Archive(bytes);
-        const QStringList before = tree(profile.home.path());
+        const QStringList before = FileTree(profile.home.path());
 
         const QString message = failureOf(installer.InstallAsync(archive));
         QVERIFY2(message.contains(QLatin1String("data.bin")), qPrintable(message));
-        QCOMPARE(tree(profile.home.path()), before);
+        QCOMPARE(FileTree(profile.home.path()), before);
         QCOMPARE(ReadFile(profile.paths.ControlServerExecutable), QByteArray("previous control"));
         QVERIFY(installer.IsInstalled());
 
@@ -382,9 +367,9 @@ private slots:
         const DevServerInstaller installer = profile.Installer();
 
         QCOMPARE(failureOf(installer.InstallAsync(profile.Archive(serverArchive()))), QString());
-        QCOMPARE(tree(p.LibraryFolder), (QStringList{QStringLiteral("kept.txt"), library("control"), library("deep", ".3")}));
+        QCOMPARE(FileTree(p.LibraryFolder), (QStringList{QStringLiteral("kept.txt"), library("control"), library("deep", ".3")}));
         QCOMPARE(ReadFile(p.LibraryFolder + QLatin1Char('/') + library("control")), QByteArray("new control library"));
-        QCOMPARE(tree(p.DevFolder),
+        QCOMPARE(FileTree(p.DevFolder),
             (QStringList{QStringLiteral("Ferolin.ControlServer"), controlEntry().mid(4), QStringLiteral("Ferolin.ControlServer/runtimes"),
                 QStringLiteral("redis-server"), redisEntry().mid(4), QStringLiteral("redis-server/redis.conf")}));
         QCOMPARE(ReadFile(p.ContentFolder + QStringLiteral("/4_Game_") + library("icon")), QByteArray("a content picture"));
@@ -399,11 +384,11 @@ private slots:
         const DevServerPaths& p = profile.paths;
         const DevServerInstaller installer = profile.Installer();
         QCOMPARE(failureOf(installer.InstallAsync(profile.Archive(serverArchive()))), QString());
-        const QStringList kept = tree(profile.home.path()).filter(QRegularExpression(QStringLiteral("^(?!\\.Ferolin/quick/dev)")));
+        const QStringList kept = FileTree(profile.home.path()).filter(QRegularExpression(QStringLiteral("^(?!\\.Ferolin/quick/dev)")));
 
         QCOMPARE(failureOf(installer.ClearAsync()), QString());
         QVERIFY(!QFileInfo::exists(p.DevFolder));
-        QCOMPARE(tree(profile.home.path()), kept);
+        QCOMPARE(FileTree(profile.home.path()), kept);
         installer.Clear(); // nothing there: nothing to do
 
         const QString elsewhere = profile.home.path() + QStringLiteral("/elsewhere");

@@ -1,5 +1,6 @@
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/Utils/NetHelper.h"
+#include "tests/support/FakeNetworkHost.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,7 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using Ferolin::Kavendrel::Platform::INetworkHost;
 using Ferolin::Kavendrel::Platform::NetworkInterfaceEntry;
 using Ferolin::Kavendrel::Utils::Console;
 using Ferolin::Kavendrel::Utils::NetHelper;
@@ -21,31 +21,11 @@ using Kind = NetworkInterfaceEntry::Kind;
 
 namespace {
 
-// Listeners, interfaces and the route as a test states them; the route probe only counts.
-class FakeNetworkHost final : public INetworkHost {
-public:
-    QSet<int> listeners;
-    QList<NetworkInterfaceEntry> interfaces;
-    QString route; // empty: the probe fails
-    mutable int probes = 0;
-
-    QSet<int> ListeningTcpPorts() const override { return listeners; }
-    QList<NetworkInterfaceEntry> Interfaces() const override { return interfaces; }
-    QHostAddress RouteProbeAddress() const override
-    {
-        ++probes;
-        if (route.isEmpty())
-            throw std::runtime_error("Network is unreachable");
-        return QHostAddress(route);
-    }
-};
+using KavendrelTest::FakeNetworkHost;
 
 NetworkInterfaceEntry nic(const char* name, Kind kind, std::initializer_list<const char*> addresses)
 {
-    NetworkInterfaceEntry entry{QString::fromUtf8(name), kind, {}};
-    for (const char* a : addresses)
-        entry.Addresses.append(QHostAddress(QString::fromLatin1(a)));
-    return entry;
+    return FakeNetworkHost::Nic(name, kind, addresses);
 }
 
 struct AddressCase {

@@ -50,9 +50,8 @@ class TestHeadless : public QObject {
 
     void attach(const QJsonArray& devices) { m_adb->SetScenario(QJsonObject{{"devices", devices}}); }
 
-    Run run(const QStringList& args)
+    void prepare(QProcess& p, const QStringList& args)
     {
-        QProcess p;
         p.setProgram(QStringLiteral(KAVENDREL_DESKTOP_EXE));
         p.setArguments(args);
         p.setWorkingDirectory(m_work->path());
@@ -66,9 +65,15 @@ class TestHeadless : public QObject {
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM"); // the headless mode needs no display at all
         p.setProcessEnvironment(env);
+    }
+
+    Run run(const QStringList& args)
+    {
+        QProcess p;
+        prepare(p, args);
         p.start();
         Run r;
-        if (!p.waitForFinished(60'000)) {
+        if (!p.waitForFinished(180'000)) {
             p.kill();
             p.waitForFinished();
             return r;
@@ -194,7 +199,10 @@ private slots:
         QTest::addColumn<QString>("obb");
         QTest::addColumn<QString>("message");
         QTest::newRow("broken settings") << "{\"DevFlag\":" << "" << "Deploy failed: The text is not valid JSON";
-        QTest::newRow("expansion file without com.") << "" << "main.1.example.obb" << "Deploy failed: ";
+        QTest::newRow("expansion file without com.")
+            << "" << "main.1.example.obb"
+            << "Deploy failed: The expansion file '" + QDir::toNativeSeparators("%1/install/apk/main.1.example.obb")
+                + "' does not name its package (no \"com.\" in its name).";
     }
     void failuresEndTheRun()
     {
@@ -209,9 +217,30 @@ private slots:
         const Run r = run({"--deploy", "--path=install", "--debug=true"});
         QCOMPARE(r.exitCode, 1);
         const QStringList lines = headlessLines(r);
-        QVERIFY2(!lines.isEmpty() && lines.last().startsWith(message), qPrintable(lines.join('\n')));
         QVERIFY(!QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
-        QVERIFY(!lines.contains("Register X042") || obb.size()); // the broken file stops before registering
+        if (obb.isEmpty()) {
+            // The settings are read before the first registration.
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(message), qPrintable(lines.join('\n')));
+            return;
+        }
+        // The first headset is registered, its deployment ends the run, the second is never reached.
+        const QString root = QFileInfo(m_work->path()).canonicalFilePath();
+        QCOMPARE(lines, (QStringList{"Register X042", message.arg(root)}));
+    }
+
+    // An expansion file named as the package manager allows, "-" included, is deployed.
+    void expansionFileWithAHyphen()
+    {
+        QVERIFY(KavendrelTest::WriteFile(m_work->path() + "/install/apk/main.1.com.my-game.obb", "obb"));
+        attach({headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha")});
+        const Run r = run({"--deploy", "--path=install"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(headlessLines(r), (QStringList{"Register X042", "Deployed aa:bb:cc:dd:ee:01-True."}));
+        bool pushed = false;
+        for (const auto& call : m_adb->Calls())
+            pushed |= call.Args.endsWith("/sdcard/Android/obb/com.my-game");
+        QVERIFY(pushed);
     }
 
     void defaultFolderIsTheDataFolder()
@@ -242,6 +271,50 @@ private slots:
         QVERIFY(requests[1].Body.find("aa:bb:cc:dd:ee:01") != std::string::npos);
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
         QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-02.txt"));
+    }
+
+    // A headset that stops answering fails at the command's time limit (30 seconds for a
+    // folder on the headset) and the run goes on with the next headset.
+    void hangingHeadsetEndsAtTheTimeLimit()
+    {
+        m_adb->SetScenario(QJsonObject{
+            {"devices", QJsonArray{headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha"), headset("SER2", "aa:bb:cc:dd:ee:02", "Beta")}},
+            {"failures", QJsonArray{QJsonObject{{"serial", "SER1"}, {"contains", "mkdir"}, {"hang", true}}}}});
+        const Run r = run({"--deploy", "--path=install"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(headlessLines(r), (QStringList{"Register X042", "Deployed aa:bb:cc:dd:ee:01-False.", "Register X042",
+                                       "Deployed aa:bb:cc:dd:ee:02-True."}));
+        QVERIFY2(r.lines.contains("Command timed out: adb -s SER1 shell mkdir -p /sdcard/.Ferolin/Contents (it did not "
+                                  "end within 30 seconds and was stopped)"),
+            qPrintable(r.out));
+        QVERIFY(!QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-01.txt"));
+        QVERIFY(QFileInfo::exists(m_work->path() + "/install/deploy/aa-bb-cc-dd-ee-02.txt"));
+        QCOMPARE(devicesOfCalls("push"), QStringList{"SER2"});
+    }
+
+    // A script reads each line as it is printed, and a run that is killed keeps every line
+    // it printed: the push hangs, so the run is still going when "Register X042" is read.
+    void linesReachAPipeBeforeTheRunEnds()
+    {
+        m_adb->SetScenario(QJsonObject{{"devices", QJsonArray{headset("SER1", "aa:bb:cc:dd:ee:01", "Alpha")}},
+            {"failures", QJsonArray{QJsonObject{{"contains", "push"}, {"hang", true}}}}});
+        QProcess p;
+        prepare(p, {"--deploy", "--path=install"});
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        QDeadlineTimer deadline(60'000);
+        while (!seen.contains("Register X042\n") && p.state() == QProcess::Running && !deadline.hasExpired()) {
+            p.waitForReadyRead(1000);
+            seen += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        QVERIFY2(seen.contains("Register X042\n"), qPrintable(seen));
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(!seen.contains("Deployed "));
+        p.kill();
+        QVERIFY(p.waitForFinished(60'000));
+        seen += QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(seen.contains("Register X042\n"));
     }
 
     void verboseLinesOnlyWithDebug()

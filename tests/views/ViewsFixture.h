@@ -1,13 +1,18 @@
 #pragma once
 
 #include "Ferolin.Kavendrel/Views/PageViewFactory.h"
+#include "tests/support/FakeNetworkHost.h"
 #include "tests/support/ui/FakeDevHttpService.h"
+#include "tests/support/ui/FakeDeviceDeployer.h"
+#include "tests/support/ui/FakeFolderPicker.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -49,6 +54,35 @@ public:
     // The stop requests so far, each [device id, shut down].
     Q_INVOKABLE QVariantList stopRequests() const;
 
+    // One tick of the Home page's online poll.
+    Q_INVOKABLE void tickHome(QObject* main);
+    // Every later team creation answers with this team id and these "id:name" texts;
+    // every later bind and start with this.
+    Q_INVOKABLE void answerTeam(int teamId, const QStringList& users);
+    Q_INVOKABLE void answerBind(bool bound);
+    Q_INVOKABLE void answerStart(bool started);
+    // The bind requests so far, each [team id, user id, device id]; the start orders so
+    // far, each the device ids it starts.
+    Q_INVOKABLE QVariantList bindRequests() const;
+    Q_INVOKABLE QVariantList startRequests() const;
+    // Takes the stored picture of a content away.
+    Q_INVOKABLE void removePicture(int contentId);
+    // Every later headset listing gives these headsets, each [serial, model, MAC].
+    Q_INVOKABLE void answerDevices(const QVariantList& devices);
+    // One tick of the Deploy page's headset poll.
+    Q_INVOKABLE void tickDeploy(QObject* main);
+    // Whether the Deploy page's listing still runs.
+    Q_INVOKABLE bool deployListing(QObject* main) const;
+    // Appends count numbered lines to the Deploy page's log.
+    Q_INVOKABLE void fillDeployLog(QObject* main, int count);
+    // A folder of this test file, made empty; relative names a folder inside it.
+    Q_INVOKABLE QString folder(const QString& relative);
+    // Writes (or with null text removes) the program's own "init.json".
+    Q_INVOKABLE void setOwnInitJson(const QVariant& text);
+    // The switch and the four addresses as "setting.json" holds them now, read afresh;
+    // empty when there is no such file.
+    Q_INVOKABLE QVariantMap savedSettings() const;
+
     // Sends a notification through the main view model; a type below 0 is none.
     Q_INVOKABLE void notify(const QString& message, const QString& title, int type);
 
@@ -66,10 +100,23 @@ public:
     Q_INVOKABLE void releaseAll();
 
 private:
+    // A picture for every stored content, as the content update leaves them.
+    static void storePictures();
 
     QQmlEngine* m_engine;
     Ferolin::Kavendrel::Views::PageViewFactory m_pageViews;
     std::shared_ptr<FakeDevHttpService> m_http = std::make_shared<FakeDevHttpService>();
+    std::shared_ptr<FakeDeviceDeployer> m_deployer = std::make_shared<FakeDeviceDeployer>();
+    // Every question is cancelled: no view test writes into a folder it did not make.
+    std::shared_ptr<FakeFolderPicker> m_folderPicker = std::make_shared<FakeFolderPicker>();
+    QTemporaryDir m_folders;
+    // One Ethernet address and free ports: the automatic address never asks the system.
+    std::shared_ptr<FakeNetworkHost> m_network = [] {
+        auto host = std::make_shared<FakeNetworkHost>();
+        host->interfaces = { FakeNetworkHost::Nic("eth0", Ferolin::Kavendrel::Platform::NetworkInterfaceEntry::Kind::Ethernet,
+            { "192.168.0.7" }) };
+        return host;
+    }();
     QObject* create(const QString& file, QObject* main, QQuickItem* parent);
 
     QList<QPointer<QObject>> m_views;

@@ -85,9 +85,18 @@ TestCase {
         const view = makeView(2)
         const vm = view.viewModel
         const host = findChild(view, "transitionControl")
-        // Home has no view of its own yet.
         compare(host.current, vm.ViewElement)
-        compare(findChild(host.current, "notFoundText").text, "Not Found: Kavendrel")
+        compare(host.current.viewModel, vm.ProductData.Pages[0])
+        verify(findChild(host.current, "imagesList"))
+        // A page without a view of its own shows the stand-in with its title.
+        const pages = vm.ProductData.Pages
+        for (let p = 0; p < pages.length; ++p) {
+            const page = pages[p]
+            vm.NavigateViewToItemInfo(page)
+            const notFound = findChild(vm.ViewElement, "notFoundText")
+            if (notFound)
+                compare(notFound.text, "Not Found: " + page.Title)
+        }
 
         mouseClick(tile(view, "Stop"))
         compare(host.current, vm.ViewElement)

@@ -16,6 +16,9 @@ TestCase {
     property var vm: null
     readonly property var shortTitles: ["Home", "Stop", "Map", "Server", "Deploy", "Settings"]
     readonly property var tiles: shortTitles.map(t => "tile-" + t)
+    // The Settings page with the development switch on and "Docker Server" closed.
+    readonly property var settingStops: ["devFlagSwitch", "devServerExpander", "devServerBox", "autoButton",
+        "clearButton", "resetButton", "startStopButton", "dockerServerExpander", "updateButton"]
 
     function open(contents) {
         Theme.AnimationsEnabled = false
@@ -79,8 +82,10 @@ TestCase {
         open(2)
         const pages = vm.ProductData.Pages
         compare(vm.ViewItemInfo, pages[0])
-        // Home has no controls of its own yet: the title bar and the tiles, in reading order.
-        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles))
+        // The title bar, the tiles, then Home's first step: the two steps one can go back
+        // to, the chosen picture and Next (Previous is disabled), in reading order.
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles,
+            ["stepSelectContent", "stepCreateUser", "galleryTile0", "nextButton"]))
 
         tabTo("tile-Stop")
         keyClick(Qt.Key_Return)
@@ -113,6 +118,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(vm.ViewItemInfo, pages[5])
         compare(selectedTiles(), ["Settings"])
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles, settingStops))
 
         tabTo("themeButton")
         keyClick(Qt.Key_Return)
@@ -124,11 +130,11 @@ TestCase {
         tabTo("applicationButton")
         keyClick(Qt.Key_Return)
         compare(vm.IsDrawerOpen, false)
-        compare(tabRound(), ["applicationButton", "themeButton"])
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(settingStops))
         tabTo("applicationButton")
         keyClick(Qt.Key_Return)
         compare(vm.IsDrawerOpen, true)
-        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles))
+        compare(tabRound(), ["applicationButton", "themeButton"].concat(tiles, settingStops))
     }
 
     function test_arrowsMoveWithinThePageListAndSpacePicks() {
@@ -196,10 +202,40 @@ TestCase {
         "tile-Server": [Accessible.Button, "Server"],
         "tile-Deploy": [Accessible.Button, "Deploy"],
         "tile-Settings": [Accessible.Button, "Settings"],
+        "stepSelectContent": [Accessible.Button, "Select Content"],
+        "stepCreateUser": [Accessible.Button, "Create User"],
+        "galleryTile0": [Accessible.Button, "Content"],
+        "nextButton": [Accessible.Button, "Next"],
         "devicePicker": [Accessible.ComboBox, "Select one running device"],
         "shutDownCheck": [Accessible.CheckBox, "ShutDown device"],
         "contactButton": [Accessible.Button, "Contact Us"],
         "radar": [Accessible.Canvas, "Radar"],
+        "buyButton": [Accessible.Button, "Buy"],
+        "deviceConfigHeader": [Accessible.Button, "Device Config"],
+        "wifiBox": [Accessible.EditableText, "Wifi Name"],
+        "wifiPassBox": [Accessible.EditableText, "Wifi Password"],
+        "urlBox": [Accessible.EditableText, "Server host"],
+        "quitSwitch": [Accessible.Button, "Quit Flag"],
+        "saveButton": [Accessible.Button, "Save"],
+        "folderBox": [Accessible.EditableText, "Publish Version Path"],
+        "folderButton": [Accessible.Button, "Select Publish Save Path"],
+        "deviceList": [Accessible.List, "Connected Devices"],
+        "registerButton": [Accessible.Button, "Register"],
+        "deployButton": [Accessible.Button, "Deploy"],
+        "testButton": [Accessible.Button, "Test"],
+        "logList": [Accessible.List, "Log"],
+        "devFlagSwitch": [Accessible.CheckBox, "Use dev server config."],
+        "devServerExpander": [Accessible.Button, "Dev Server"],
+        "devServerBox": [Accessible.EditableText, "Server Host"],
+        "autoButton": [Accessible.Button, "Auto"],
+        "clearButton": [Accessible.Button, "Clear"],
+        "resetButton": [Accessible.Button, "Reset"],
+        "startStopButton": [Accessible.Button, "Start"],
+        "dockerServerExpander": [Accessible.Button, "Docker Server"],
+        "zelServerBox": [Accessible.EditableText, "ZEL Server Host"],
+        "userServerBox": [Accessible.EditableText, "User Server Host"],
+        "scanServerBox": [Accessible.EditableText, "Scan Server Host"],
+        "updateButton": [Accessible.Button, "Update Content"],
     })
 
     function test_everyControlHasARoleAndAName() {

@@ -25,7 +25,8 @@
 //     {"serial": "SER1",           only calls that go to this headset
 //      "contains": "push",        a piece of the arguments joined by single spaces
 //      "stdout": "", "stderr": "adb: error: ...", "exitCode": 1,
-//      "hang": false}              true: write stdout and stderr, then never end
+//      "hang": false}              true: write stdout and stderr, then never end (until the
+//                                  process that started the call is gone)
 //   ],
 //   "devices": [
 //     {"serial": "SER1",
@@ -63,6 +64,10 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -544,8 +549,16 @@ void appendLog(const QString& path, const QJsonObject& entry)
     std::fwrite(reply.err.constData(), 1, static_cast<size_t>(reply.err.size()), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef Q_OS_UNIX
+    // A hanging call ends once whoever started it is gone, so a test that kills the
+    // program under test leaves no fake behind.
+    const pid_t caller = getppid();
+    while (reply.hang && getppid() == caller)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+#else
     while (reply.hang)
         std::this_thread::sleep_for(std::chrono::seconds(1));
+#endif
     std::exit(reply.code);
 }
 

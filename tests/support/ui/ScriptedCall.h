@@ -59,6 +59,13 @@ private:
 template <class T>
 class ScriptedCall {
 public:
+    ScriptedCall() = default;
+    // Every call completes at once with this answer until the test says otherwise.
+    explicit ScriptedCall(T autoReply)
+        : AutoReply(std::move(autoReply))
+    {
+    }
+
     std::optional<T> AutoReply;
 
     int Count() const { return static_cast<int>(m_calls.size()); }

@@ -3,6 +3,7 @@
 #include "Ferolin.Kavendrel/Models/SettingData.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
 #include "Ferolin.Kavendrel/ViewModels/PageServices.h"
+#include "tests/support/FakeNetworkHost.h"
 #include "tests/support/ui/FakeDevHttpService.h"
 #include "tests/support/ui/FakeMessageBoxHost.h"
 #include "tests/support/ui/FakeMessageService.h"
@@ -14,13 +15,16 @@
 namespace KavendrelTest {
 
 // The services of a running mode without a window: the fake back end, the fake message
-// box and the fake message service, handed to the view models when they are made. The
+// box, the fake message service and the fake network, handed to the view models when
+// they are made. The
 // polls' timers of a main view model made here are stopped, so only the test ticks them.
 class ViewModelFixture {
 public:
     std::shared_ptr<FakeDevHttpService> Http = std::make_shared<FakeDevHttpService>();
     std::shared_ptr<FakeMessageService> Messages = std::make_shared<FakeMessageService>();
     std::shared_ptr<FakeMessageBoxHost> Box = std::make_shared<FakeMessageBoxHost>();
+    // No listeners, no interfaces, no route: a test states what it needs.
+    std::shared_ptr<FakeNetworkHost> Network = std::make_shared<FakeNetworkHost>();
 
     // What a page is made with; Messages goes straight to the fake.
     Ferolin::Kavendrel::ViewModels::PageServices Services() const
@@ -29,6 +33,7 @@ public:
         services.Http = Http;
         services.Messages = Messages;
         services.MessageBox = Box;
+        services.Network = Network;
         return services;
     }
 
