@@ -1,6 +1,7 @@
 #include "Ferolin.Kavendrel/App.h"
 
 #include "Ferolin.Kavendrel/Controls/EnterKeyFilter.h"
+#include "Ferolin.Kavendrel/Controls/PasswordFieldAccessible.h"
 #include "Ferolin.Kavendrel/Styling/Theme.h"
 #include "Ferolin.Kavendrel/Utils/Console.h"
 #include "Ferolin.Kavendrel/ViewModels/MainViewModel.h"
@@ -102,6 +103,7 @@ void App::Initialize()
     theme->SetIsDark(false);
 
     Controls::EnterKeyFilter::Install();
+    Controls::PasswordFieldAccessible::Install();
 }
 
 bool App::Start()

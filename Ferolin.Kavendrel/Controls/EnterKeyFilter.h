@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ferolin.Kavendrel/UiLibrary.h"
+
 #include <QObject>
 
 namespace Ferolin::Kavendrel::Controls {

@@ -112,14 +112,13 @@ Item {
                     title: "Wifi Password"
                     description: "Input wifi password. default empty"
 
-                    TextField {
+                    PasswordField {
                         objectName: "wifiPassBox"
                         width: 220
                         height: 34
-                        echoMode: TextInput.Password
                         text: page.viewModel.WifiPass
                         onTextChanged: page.viewModel.WifiPass = text
-                        Accessible.name: "Wifi Password"
+                        accessibleName: "Wifi Password"
                     }
                 }
 

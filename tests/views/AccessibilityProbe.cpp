@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTextInterface>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -18,6 +19,11 @@ QVariantMap Describe(QAccessibleInterface* iface)
         { QStringLiteral("role"), static_cast<int>(iface->role()) },
         { QStringLiteral("name"), iface->text(QAccessible::Name) },
         { QStringLiteral("description"), iface->text(QAccessible::Description) },
+        { QStringLiteral("value"), iface->text(QAccessible::Value) },
+        { QStringLiteral("text"), iface->textInterface()
+                ? iface->textInterface()->text(0, iface->textInterface()->characterCount()) : QString() },
+        { QStringLiteral("password"), bool(state.passwordEdit) },
+        { QStringLiteral("indexInParent"), iface->parent() ? iface->parent()->indexOfChild(iface) : -1 },
         { QStringLiteral("actions"), actions ? actions->actionNames() : QStringList() },
         { QStringLiteral("focusable"), bool(state.focusable) },
         { QStringLiteral("focused"), bool(state.focused) },

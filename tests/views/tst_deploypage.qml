@@ -145,6 +145,17 @@ TestCase {
         mouseClick(pass)
         keyClick(Qt.Key_A)
         compare(deploy.WifiPass, "a")
+        // A screen reader hears the box's name and nothing of the pass phrase.
+        const heard = Accessibility.of(pass)
+        compare(heard.role, Accessible.EditableText)
+        compare(heard.name, "Wifi Password")
+        verify(heard.password)
+        verify(heard.focused)
+        compare(heard.value, "")
+        compare(heard.text, "")
+        // Found from the window down, and up again.
+        verify(heard.indexInParent >= 0)
+        verify(Accessibility.tree(window).some(entry => entry.object === pass && entry.name === "Wifi Password"))
 
         const quit = child("quitSwitch")
         verify(Accessibility.act(quit, "Toggle"))
