@@ -26,6 +26,8 @@ Column {
         // checkable button would be announced as a check box.
         Accessible.checkable: true
         Accessible.checked: expander.expanded
+        // What the chevron shows, read after the name.
+        Accessible.description: expander.expanded ? "Expanded" : "Collapsed"
         // Qt Quick's buttons ignore a screen reader's press.
         Accessible.onPressAction: if (enabled) clicked()
 

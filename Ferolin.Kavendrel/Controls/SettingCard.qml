@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Ferolin.Kavendrel
 
 // One setting in a bordered card: the setting icon, a title over a description, and the
@@ -26,24 +27,19 @@ Rectangle {
             Layout.preferredWidth: 50
             Layout.fillHeight: true
 
-            Item {
+            Shape {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 4
                 width: 24
                 height: 24
 
-                Repeater {
-                    model: [[5, 5, 17], [11.5, 2, 20], [18, 10, 12]]
+                ShapePath {
+                    fillColor: Theme.DefaultForegroundBrush
+                    strokeColor: "transparent"
+                    strokeWidth: 0
 
-                    Rectangle {
-                        required property var modelData
-
-                        y: modelData[0]
-                        x: modelData[1]
-                        width: modelData[2]
-                        height: 1.5
-                        radius: 0.75
-                        color: Theme.DefaultForegroundBrush
+                    PathSvg {
+                        path: Resources.textAlignRightRegular
                     }
                 }
             }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Ferolin.Kavendrel
 
 // The Settings page: the product, the development switch, the development server's
@@ -12,151 +11,11 @@ Item {
 
     required property SettingPageViewModel viewModel
 
-    // A titled row with the cards' icon at the left and its editors at the right.
-    component SettingCard: Rectangle {
-        id: card
-
-        property string title
-        property string description
-        default property alias editors: editorRow.data
-
-        Layout.fillWidth: true
-        implicitHeight: Math.max(texts.implicitHeight, editorRow.implicitHeight) + 2 * 8
-        color: "transparent"
-        border.color: Theme.Container3BorderBrush
-        border.width: 1
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.margins: 8
-            spacing: 0
-
-            Item {
-                Layout.preferredWidth: 50
-                Layout.fillHeight: true
-
-                Shape {
-                    anchors.centerIn: parent
-                    width: 24
-                    height: 24
-
-                    ShapePath {
-                        fillColor: Theme.DefaultForegroundBrush
-                        strokeColor: "transparent"
-                        strokeWidth: 0
-
-                        PathSvg {
-                            path: Resources.textAlignRightRegular
-                        }
-                    }
-                }
-            }
-
-            ColumnLayout {
-                id: texts
-
-                Layout.fillWidth: true
-                spacing: 0
-
-                Label {
-                    Layout.fillWidth: true
-                    text: card.title
-                    font.pixelSize: 14
-                    elide: Text.ElideRight
-                }
-
-                Label {
-                    Layout.fillWidth: true
-                    text: card.description
-                    font.pixelSize: 12
-                    opacity: 0.8
-                    elide: Text.ElideRight
-                }
-            }
-
-            RowLayout {
-                id: editorRow
-
-                spacing: 0
-            }
-        }
-    }
-
-    // A header that opens and closes the group below it.
-    component Expander: ColumnLayout {
-        id: expander
-
-        property string header
-        property string headerName
-        property bool expanded: false
-        default property alias content: body.data
-
-        Layout.fillWidth: true
-        spacing: 2
-
-        Button {
-            id: headerButton
-
-            objectName: expander.headerName
-            Layout.fillWidth: true
-            Layout.preferredHeight: 40
-            text: expander.header
-            leftPadding: 12
-            rightPadding: 12
-            onClicked: expander.expanded = !expander.expanded
-            // What the chevron shows, for a screen reader.
-            Accessible.description: expander.expanded ? "Expanded" : "Collapsed"
-            // Qt Quick's buttons ignore a screen reader's press.
-            Accessible.onPressAction: if (enabled) clicked()
-
-            contentItem: RowLayout {
-                spacing: 8
-
-                // The button's own name already says it.
-                Label {
-                    Layout.fillWidth: true
-                    text: headerButton.text
-                    font.pixelSize: 14
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
-                }
-
-                // A chevron: down while open, right while closed.
-                Shape {
-                    Layout.preferredWidth: 12
-                    Layout.preferredHeight: 12
-                    rotation: expander.expanded ? 0 : -90
-
-                    ShapePath {
-                        fillColor: "transparent"
-                        strokeColor: Theme.DefaultForegroundBrush
-                        strokeWidth: 1.5
-                        capStyle: ShapePath.RoundCap
-                        joinStyle: ShapePath.RoundJoin
-                        startX: 2
-                        startY: 4
-
-                        PathLine { x: 6; y: 8 }
-                        PathLine { x: 10; y: 4 }
-                    }
-                }
-            }
-        }
-
-        ColumnLayout {
-            id: body
-
-            Layout.fillWidth: true
-            visible: expander.expanded
-            spacing: 2
-        }
-    }
-
     // A server address; every edit goes to the view model at once, which saves it.
     component AddressBox: TextField {
         property string title
 
-        Layout.preferredHeight: 34
+        height: 34
         selectByMouse: true
         Accessible.name: title
     }
@@ -240,6 +99,7 @@ Item {
             }
 
             SettingCard {
+                Layout.fillWidth: true
                 title: "Dev Server"
                 description: "Use dev server config."
 
@@ -248,7 +108,7 @@ Item {
                     id: devSwitch
 
                     objectName: "devFlagSwitch"
-                    Layout.preferredHeight: 34
+                    height: 34
                     // The name a screen reader reads; the card already shows it.
                     text: "Use dev server config."
                     contentItem: Item {}
@@ -261,49 +121,45 @@ Item {
             }
 
             Expander {
-                header: "Dev Server"
-                headerName: "devServerExpander"
+                Layout.fillWidth: true
+                text: "Dev Server"
+                header.objectName: "devServerExpander"
                 expanded: true
 
                 SettingCard {
+                    width: parent.width
                     title: "Server Host"
                     description: "Input http host and port."
 
                     AddressBox {
                         objectName: "devServerBox"
                         title: "Server Host"
-                        Layout.preferredWidth: 220
+                        width: 220
                         enabled: page.viewModel.DevFlag
                         text: page.viewModel.DevServer
                         onTextChanged: page.viewModel.DevServer = text
                     }
 
-                    Item {
-                        Layout.preferredWidth: 30 + 8
-                        Layout.preferredHeight: 34
+                    Button {
+                        id: autoButton
 
-                        Button {
-                            id: autoButton
+                        objectName: "autoButton"
+                        width: 34
+                        height: 34
+                        padding: 5
+                        text: "Auto"
+                        display: AbstractButton.IconOnly
+                        enabled: page.viewModel.DevFlag && page.viewModel.AutoCommand.canExecute
+                        onClicked: page.viewModel.AutoCommand.execute()
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Auto"
+                        ToolTip.delay: 500
+                        Accessible.name: "Auto"
+                        Accessible.onPressAction: if (enabled) clicked()
 
-                            objectName: "autoButton"
-                            anchors.right: parent.right
-                            width: 34
-                            height: 34
-                            padding: 5
-                            text: "Auto"
-                            display: AbstractButton.IconOnly
-                            enabled: page.viewModel.DevFlag && page.viewModel.AutoCommand.canExecute
-                            onClicked: page.viewModel.AutoCommand.execute()
-                            ToolTip.visible: hovered
-                            ToolTip.text: "Auto"
-                            ToolTip.delay: 500
-                            Accessible.name: "Auto"
-                            Accessible.onPressAction: if (enabled) clicked()
-
-                            contentItem: DynamicImage {
-                                lightSource: "qrc:/Ferolin/Kavendrel/Assets/Images/Icons/auto.svg"
-                                opacity: autoButton.enabled ? 1 : 0.4
-                            }
+                        contentItem: DynamicImage {
+                            lightSource: "qrc:/Ferolin/Kavendrel/Assets/Images/Icons/auto.svg"
+                            opacity: autoButton.enabled ? 1 : 0.4
                         }
                     }
                 }
@@ -311,7 +167,7 @@ Item {
                 // The development server's own commands, shown where this system runs it.
                 Rectangle {
                     objectName: "devServerCard"
-                    Layout.fillWidth: true
+                    width: parent.width
                     visible: page.viewModel.RunsDevServer
                     implicitHeight: serverButtons.implicitHeight + 2 * 8
                     color: "transparent"
@@ -357,18 +213,20 @@ Item {
             }
 
             Expander {
-                header: "Docker Server"
-                headerName: "dockerServerExpander"
+                Layout.fillWidth: true
+                text: "Docker Server"
+                header.objectName: "dockerServerExpander"
                 expanded: false
 
                 SettingCard {
+                    width: parent.width
                     title: "ZEL Server Host"
                     description: "Input http host and port."
 
                     AddressBox {
                         objectName: "zelServerBox"
                         title: "ZEL Server Host"
-                        Layout.preferredWidth: 280
+                        width: 280
                         enabled: !page.viewModel.DevFlag
                         text: page.viewModel.ZelServer
                         onTextChanged: page.viewModel.ZelServer = text
@@ -376,13 +234,14 @@ Item {
                 }
 
                 SettingCard {
+                    width: parent.width
                     title: "User Server Host"
                     description: "Input http host and port."
 
                     AddressBox {
                         objectName: "userServerBox"
                         title: "User Server Host"
-                        Layout.preferredWidth: 280
+                        width: 280
                         enabled: !page.viewModel.DevFlag
                         text: page.viewModel.UserServer
                         onTextChanged: page.viewModel.UserServer = text
@@ -390,13 +249,14 @@ Item {
                 }
 
                 SettingCard {
+                    width: parent.width
                     title: "Scan Server Host"
                     description: "Input http host and port."
 
                     AddressBox {
                         objectName: "scanServerBox"
                         title: "Scan Server Host"
-                        Layout.preferredWidth: 280
+                        width: 280
                         enabled: !page.viewModel.DevFlag
                         text: page.viewModel.ScanServer
                         onTextChanged: page.viewModel.ScanServer = text
