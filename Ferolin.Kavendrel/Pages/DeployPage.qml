@@ -14,49 +14,20 @@ Item {
 
     readonly property real logMinimumHeight: 160
 
-    Flickable {
+    PageScroller {
         id: scroller
 
         objectName: "deployScroller"
         anchors.fill: parent
         anchors.margins: 30
-        contentWidth: width
         contentHeight: layout.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
-            // Only there while the content overflows; an empty list has the size 0.
-            visible: size > 0 && size < 1
-            Accessible.name: "Deploy page"
-        }
-
-        // A control reached with Tab scrolls into view; one taller than the view shows its top.
-        function reveal(item) {
-            if (!item || !scroller.contentItem)
-                return
-            for (let up = item.parent; up; up = up.parent) {
-                if (up === scroller.contentItem) {
-                    const top = item.mapToItem(scroller.contentItem, 0, 0).y
-                    if (top < scroller.contentY || item.height >= scroller.height)
-                        scroller.contentY = Math.min(top, scroller.contentHeight - scroller.height)
-                    else if (top + item.height > scroller.contentY + scroller.height)
-                        scroller.contentY = top + item.height - scroller.height
-                    return
-                }
-            }
-        }
-
-        Connections {
-            target: page.Window.window
-            function onActiveFocusItemChanged() { scroller.reveal(page.Window.activeFocusItem) }
-        }
+        scrollBarName: "Deploy page"
+        revealMargin: 0
 
         ColumnLayout {
             id: layout
 
-            width: scroller.width - (scroller.ScrollBar.vertical.visible ? scroller.ScrollBar.vertical.width : 0)
+            width: scroller.width - scroller.scrollBarWidth
             height: Math.max(scroller.height, implicitHeight)
             spacing: 8
 

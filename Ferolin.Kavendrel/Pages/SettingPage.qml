@@ -20,45 +20,13 @@ Item {
         Accessible.name: title
     }
 
-    Flickable {
+    PageScroller {
         id: scroller
 
         objectName: "settingScroller"
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 2 * 30
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-
-        // Only there while the page overflows: a screen reader would find it even while
-        // it is drawn fully transparent.
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
-            visible: size < 1
-            Accessible.name: "Settings"
-        }
-
-        // Tab may move to a control outside the visible part: it scrolls into view.
-        function reveal(item) {
-            if (!item || !page.visible)
-                return
-            for (let p = item; p; p = p.parent) {
-                if (p === column) {
-                    const top = item.mapToItem(scroller.contentItem, 0, 0).y
-                    const bottom = top + item.height
-                    if (top < contentY)
-                        contentY = Math.max(0, top - 8)
-                    else if (bottom > contentY + height)
-                        contentY = Math.min(contentHeight - height, bottom - height + 8)
-                    return
-                }
-            }
-        }
-
-        Connections {
-            target: page.Window.window
-            function onActiveFocusItemChanged() { scroller.reveal(page.Window.activeFocusItem) }
-        }
+        scrollBarName: "Settings"
 
         ColumnLayout {
             id: column
