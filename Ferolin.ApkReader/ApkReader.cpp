@@ -88,13 +88,13 @@ const std::vector<std::unique_ptr<IApkInfoHandler>>& ApkReader::ApkInfoHandlers(
 {
     std::lock_guard guard(m_lock);
     if (!m_handlersBuilt) {
-        m_handlers = GetApkInfoHandlers();
+        m_handlers = getApkInfoHandlers();
         m_handlersBuilt = true;
     }
     return m_handlers;
 }
 
-std::vector<std::unique_ptr<IApkInfoHandler>> ApkReader::GetApkInfoHandlers() const
+std::vector<std::unique_ptr<IApkInfoHandler>> ApkReader::getApkInfoHandlers() const
 {
     std::vector<std::unique_ptr<IApkInfoHandler>> handlers;
     handlers.push_back(std::make_unique<ApkInfoHandler>());

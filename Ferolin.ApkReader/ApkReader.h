@@ -44,7 +44,7 @@ public:
     const std::vector<std::unique_ptr<IApkInfoHandler>>& ApkInfoHandlers();
 
 protected:
-    virtual std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const;
+    virtual std::vector<std::unique_ptr<IApkInfoHandler>> getApkInfoHandlers() const;
 
 private:
     ApkInfo summarise(const ApkResources& resources);

@@ -16,7 +16,7 @@ using namespace Res;
 
 namespace {
 
-[[noreturn]] void ThrowUnexpectedChunk(const ResChunk_header& header, ResourceType expected, qint64 offset)
+[[noreturn]] void throwUnexpectedChunk(const ResChunk_header& header, ResourceType expected, qint64 offset)
 {
     throw ApkReaderException(QStringLiteral("Expected a %1 chunk at offset %2, found %3.")
                                  .arg(ResourceTypeName(expected))
@@ -47,7 +47,7 @@ ResStringPool readPool(ResReader& reader, bool whole)
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
     if (header.type != ResourceType::RES_STRING_POOL_TYPE)
-        ThrowUnexpectedChunk(header, ResourceType::RES_STRING_POOL_TYPE, offset);
+        throwUnexpectedChunk(header, ResourceType::RES_STRING_POOL_TYPE, offset);
     return reader.ReadResStringPool(reader.ReadResStringPool_header(header), whole);
 }
 
@@ -132,7 +132,7 @@ void readPackage(ResReader& reader, ArscPackage& package, const std::vector<quin
     const qint64 offset = reader.Offset();
     const ResChunk_header header = reader.ReadResChunk_header();
     if (header.type != ResourceType::RES_TABLE_PACKAGE_TYPE)
-        ThrowUnexpectedChunk(header, ResourceType::RES_TABLE_PACKAGE_TYPE, offset);
+        throwUnexpectedChunk(header, ResourceType::RES_TABLE_PACKAGE_TYPE, offset);
     if (header.size < 8 || qint64(header.size) - 8 > reader.Remaining())
         throw ApkReaderException(QStringLiteral("The package chunk at offset %1 (%2 bytes) extends past the end of the table.")
                                      .arg(offset)

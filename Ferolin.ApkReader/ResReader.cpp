@@ -161,7 +161,7 @@ ResStringPool ResReader::ReadResStringPool(const ResStringPool_header& header, b
     pool.m_textLength = stringDataLength;
     if (whole) {
         for (qint64 i = 0; i < stringCount; ++i)
-            pool.Locate(i);
+            pool.locate(i);
     }
     chunk.m_pos += stringDataLength;
 

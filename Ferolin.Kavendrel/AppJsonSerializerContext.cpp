@@ -187,7 +187,7 @@ using ListInt32 = std::vector<std::int32_t>;
 using ListString = std::vector<Text>;
 
 template <class T>
-JsonTypeInfo BuildInfo(std::string_view name, const JsonSerializerOptions& options, const AppJsonSerializerContext* origin)
+JsonTypeInfo buildInfo(std::string_view name, const JsonSerializerOptions& options, const AppJsonSerializerContext* origin)
 {
     JsonTypeInfo info{typeid(T), std::string(name), JsonTypeInfoKind::Value, {}, std::nullopt, {}, options, origin};
     if constexpr (std::is_enum_v<T>) {
@@ -223,49 +223,49 @@ struct Entry {
     void (*Prepare)(); // encodes the member names
 };
 
-template <class T> constexpr Entry MakeEntry(std::string_view name)
+template <class T> constexpr Entry makeEntry(std::string_view name)
 {
     void (*prepare)() = [] {};
     if constexpr (ObjectType<T>)
         prepare = [] { NameTable<T>::Get(); };
-    return Entry{typeid(T), name, &BuildInfo<T>, prepare};
+    return Entry{typeid(T), name, &buildInfo<T>, prepare};
 }
 
-const std::vector<Entry>& Entries()
+const std::vector<Entry>& entries()
 {
     static const std::vector<Entry> entries = {
         // values
-        MakeEntry<bool>("Boolean"), MakeEntry<float>("Single"), MakeEntry<std::int32_t>("Int32"),
-        MakeEntry<std::string>("String"), MakeEntry<DateTime>("DateTime"), MakeEntry<TimeSpan>("TimeSpan"),
+        makeEntry<bool>("Boolean"), makeEntry<float>("Single"), makeEntry<std::int32_t>("Int32"),
+        makeEntry<std::string>("String"), makeEntry<DateTime>("DateTime"), makeEntry<TimeSpan>("TimeSpan"),
         // enumerations
-        MakeEntry<Mobility>("Mobility"), MakeEntry<Gender>("Gender"), MakeEntry<EnumLog>("EnumLog"),
-        MakeEntry<RuntimeType>("RuntimeType"), MakeEntry<EnumHardwareStatus>("EnumHardwareStatus"),
-        MakeEntry<DeviceStatusEnum>("DeviceStatusEnum"), MakeEntry<ButtonTagEnum>("ButtonTagEnum"),
-        MakeEntry<ExperienceStatusEnum>("ExperienceStatusEnum"),
+        makeEntry<Mobility>("Mobility"), makeEntry<Gender>("Gender"), makeEntry<EnumLog>("EnumLog"),
+        makeEntry<RuntimeType>("RuntimeType"), makeEntry<EnumHardwareStatus>("EnumHardwareStatus"),
+        makeEntry<DeviceStatusEnum>("DeviceStatusEnum"), makeEntry<ButtonTagEnum>("ButtonTagEnum"),
+        makeEntry<ExperienceStatusEnum>("ExperienceStatusEnum"),
         // message records
-        MakeEntry<BaseMessage>("BaseMessage"), MakeEntry<BaseResponseMessage>("BaseResponseMessage"),
-        MakeEntry<User>("User"), MakeEntry<DeviceBaseModel>("DeviceBaseModel"), MakeEntry<UserDataModel>("UserDataModel"),
-        MakeEntry<BindUserRequestMessage>("BindUserRequestMessage"),
-        MakeEntry<BindUserResponseMessage>("BindUserResponseMessage"),
-        MakeEntry<GetTeamResponseMessage>("GetTeamResponseMessage"), MakeEntry<TeamDataVo>("TeamDataVo"),
-        MakeEntry<UserDataVo>("UserDataVo"), MakeEntry<RegisterDeviceRequestMessage>("RegisterDeviceRequestMessage"),
-        MakeEntry<RegisterDeviceResponseMessage>("RegisterDeviceResponseMessage"),
-        MakeEntry<ScanStopDeviceRequestMessage>("ScanStopDeviceRequestMessage"), MakeEntry<KcpDataVo>("KcpDataVo"),
-        MakeEntry<TeamStartExperienceRequestMessage>("TeamStartExperienceRequestMessage"),
-        MakeEntry<TeamStartExperienceResponseMessage>("TeamStartExperienceResponseMessage"),
-        MakeEntry<ExperienceVo>("ExperienceVo"), MakeEntry<ContentData>("ContentData"), MakeEntry<Contents>("Contents"),
-        MakeEntry<Settings>("Settings"), MakeEntry<SupportPlatfrom>("SupportPlatfrom"), MakeEntry<Android>("Android"),
-        MakeEntry<WinUI>("WinUI"),
+        makeEntry<BaseMessage>("BaseMessage"), makeEntry<BaseResponseMessage>("BaseResponseMessage"),
+        makeEntry<User>("User"), makeEntry<DeviceBaseModel>("DeviceBaseModel"), makeEntry<UserDataModel>("UserDataModel"),
+        makeEntry<BindUserRequestMessage>("BindUserRequestMessage"),
+        makeEntry<BindUserResponseMessage>("BindUserResponseMessage"),
+        makeEntry<GetTeamResponseMessage>("GetTeamResponseMessage"), makeEntry<TeamDataVo>("TeamDataVo"),
+        makeEntry<UserDataVo>("UserDataVo"), makeEntry<RegisterDeviceRequestMessage>("RegisterDeviceRequestMessage"),
+        makeEntry<RegisterDeviceResponseMessage>("RegisterDeviceResponseMessage"),
+        makeEntry<ScanStopDeviceRequestMessage>("ScanStopDeviceRequestMessage"), makeEntry<KcpDataVo>("KcpDataVo"),
+        makeEntry<TeamStartExperienceRequestMessage>("TeamStartExperienceRequestMessage"),
+        makeEntry<TeamStartExperienceResponseMessage>("TeamStartExperienceResponseMessage"),
+        makeEntry<ExperienceVo>("ExperienceVo"), makeEntry<ContentData>("ContentData"), makeEntry<Contents>("Contents"),
+        makeEntry<Settings>("Settings"), makeEntry<SupportPlatfrom>("SupportPlatfrom"), makeEntry<Android>("Android"),
+        makeEntry<WinUI>("WinUI"),
         // the program's models
-        MakeEntry<AliveData>("AliveData"), MakeEntry<ClientParames>("ClientParames"), MakeEntry<InitConfig>("InitConfig"),
-        MakeEntry<SettingData>("SettingData"), MakeEntry<Team>("Team"),
+        makeEntry<AliveData>("AliveData"), makeEntry<ClientParames>("ClientParames"), makeEntry<InitConfig>("InitConfig"),
+        makeEntry<SettingData>("SettingData"), makeEntry<Team>("Team"),
         // composite values
-        MakeEntry<Vector3>("Vector3"), MakeEntry<ContentEntry>("ValueTupleInt32StringString"),
+        makeEntry<Vector3>("Vector3"), makeEntry<ContentEntry>("ValueTupleInt32StringString"),
         // lists
-        MakeEntry<ListContents>("ListContents"), MakeEntry<ListExperienceVo>("ListExperienceVo"),
-        MakeEntry<ListKcpDataVo>("ListKcpDataVo"), MakeEntry<ListUserDataVo>("ListUserDataVo"),
-        MakeEntry<ListUser>("ListUser"), MakeEntry<ListContentEntry>("ListValueTupleInt32StringString"),
-        MakeEntry<ListInt32>("ListInt32"), MakeEntry<ListString>("ListString"),
+        makeEntry<ListContents>("ListContents"), makeEntry<ListExperienceVo>("ListExperienceVo"),
+        makeEntry<ListKcpDataVo>("ListKcpDataVo"), makeEntry<ListUserDataVo>("ListUserDataVo"),
+        makeEntry<ListUser>("ListUser"), makeEntry<ListContentEntry>("ListValueTupleInt32StringString"),
+        makeEntry<ListInt32>("ListInt32"), makeEntry<ListString>("ListString"),
     };
     return entries;
 }
@@ -283,7 +283,7 @@ AppJsonSerializerContext::AppJsonSerializerContext()
     : m_cache(std::make_unique<Cache>())
 {
     // Every member name is escaped and encoded once, before the first write.
-    for (const auto& entry : Json::Entries())
+    for (const auto& entry : Json::entries())
         entry.Prepare();
 }
 
@@ -295,7 +295,7 @@ const AppJsonSerializerContext& AppJsonSerializerContext::Default()
 
 const JsonTypeInfo* AppJsonSerializerContext::GetTypeInfo(std::type_index type, const JsonSerializerOptions& options) const
 {
-    const auto& entries = Json::Entries();
+    const auto& entries = Json::entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Json::Entry& e) { return e.Type == type; });
     if (entry == entries.end())
         return nullptr;
@@ -309,7 +309,7 @@ const JsonTypeInfo* AppJsonSerializerContext::GetTypeInfo(std::type_index type, 
 std::vector<std::type_index> AppJsonSerializerContext::Entries() const
 {
     std::vector<std::type_index> types;
-    for (const auto& entry : Json::Entries())
+    for (const auto& entry : Json::entries())
         types.push_back(entry.Type);
     return types;
 }

@@ -20,7 +20,7 @@ ResStringPool::ResStringPool()
 {
 }
 
-ResStringPool::Location ResStringPool::Locate(qint64 index) const
+ResStringPool::Location ResStringPool::locate(qint64 index) const
 {
     const QByteArrayView data(m_data.constData() + m_textStart, m_textLength);
     qsizetype at = qFromLittleEndian<quint32>(m_data.constData() + m_offsets + 4 * index);
@@ -45,7 +45,7 @@ QString ResStringPool::GetString(std::optional<quint32> index) const
     if (*index >= m_count)
         throw ApkReaderException(QStringLiteral("index >= %1").arg(m_count));
 
-    const Location at = Locate(*index);
+    const Location at = locate(*index);
     QMutexLocker lock(&m_cache->mutex);
     const auto found = m_cache->texts.constFind(at.start);
     if (found != m_cache->texts.constEnd())

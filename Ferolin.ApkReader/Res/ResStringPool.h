@@ -47,7 +47,7 @@ private:
     struct Cache;
 
     // Where string index's text lies; fails when its offset or lengths leave the string data.
-    Location Locate(qint64 index) const;
+    Location locate(qint64 index) const;
 
     QByteArray m_data;
     qint64 m_offsets = 0;    // of the string offsets in m_data

@@ -8,7 +8,7 @@ namespace Ferolin::ApkReader::Utils {
 
 namespace {
 
-[[noreturn]] void ThrowLengthOutside(qsizetype position)
+[[noreturn]] void throwLengthOutside(qsizetype position)
 {
     throw ApkReaderException(
         QStringLiteral("The string length at offset %1 runs past the end of the string data.").arg(position));
@@ -19,14 +19,14 @@ namespace {
 quint32 Helper::DecodeLengthUtf8(QByteArrayView bytes, qsizetype& position)
 {
     if (position < 0 || position >= bytes.size())
-        ThrowLengthOutside(position);
+        throwLengthOutside(position);
     const quint32 b0 = static_cast<quint8>(bytes[position]);
     if ((b0 & 0x80) == 0) {
         position += 1;
         return b0;
     }
     if (position + 1 >= bytes.size())
-        ThrowLengthOutside(position);
+        throwLengthOutside(position);
     const quint32 b1 = static_cast<quint8>(bytes[position + 1]);
     position += 2;
     return ((b0 & 0x7F) << 8) | b1;
@@ -35,14 +35,14 @@ quint32 Helper::DecodeLengthUtf8(QByteArrayView bytes, qsizetype& position)
 quint32 Helper::DecodeLengthUtf16(QByteArrayView bytes, qsizetype& position)
 {
     if (position < 0 || position + 2 > bytes.size())
-        ThrowLengthOutside(position);
+        throwLengthOutside(position);
     const quint32 u0 = qFromLittleEndian<quint16>(bytes.data() + position);
     if ((u0 & 0x8000) == 0) {
         position += 2;
         return u0;
     }
     if (position + 4 > bytes.size())
-        ThrowLengthOutside(position);
+        throwLengthOutside(position);
     const quint32 u1 = qFromLittleEndian<quint16>(bytes.data() + position + 2);
     position += 4;
     return ((u0 & 0x7FFF) << 16) | u1;

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::optional<quint32> ParseHex(QStringView text)
+std::optional<quint32> parseHex(QStringView text)
 {
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         text = text.mid(2);
@@ -33,7 +33,7 @@ std::optional<quint32> ParseHex(QStringView text)
     return value;
 }
 
-int Fail(const QString& why)
+int fail(const QString& why)
 {
     std::fprintf(stderr, "apkreader-public-values: %s\n", qPrintable(why));
     return 1;
@@ -41,7 +41,7 @@ int Fail(const QString& why)
 
 // The name beside its entry, for a reader of the generated file, when it is plain text (no
 // backslash: one at the end would carry the comment over the next entry).
-QByteArray Comment(const QString& name)
+QByteArray comment(const QString& name)
 {
     const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('\\');
@@ -54,11 +54,11 @@ QByteArray Comment(const QString& name)
 int main(int argc, char** argv)
 {
     if (argc != 3)
-        return Fail(QStringLiteral("usage: apkreader-public-values public.xml out.cpp"));
+        return fail(QStringLiteral("usage: apkreader-public-values public.xml out.cpp"));
     const QString input = QString::fromLocal8Bit(argv[1]);
     QFile file(input);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
 
     QMap<quint32, QString> values; // sorted by identifier, one name each
     QXmlStreamReader xml(&file); // detects the encoding and a byte-order mark
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
             if (depth == 2 && xml.name() == QLatin1String("public")) {
                 const auto attributes = xml.attributes();
                 if (attributes.hasAttribute(QLatin1String("id")) && attributes.hasAttribute(QLatin1String("name"))) {
-                    const auto id = ParseHex(attributes.value(QLatin1String("id")));
+                    const auto id = parseHex(attributes.value(QLatin1String("id")));
                     if (!id)
-                        return Fail(QStringLiteral("%1:%2: the invalid id '%3'.")
+                        return fail(QStringLiteral("%1:%2: the invalid id '%3'.")
                                         .arg(input)
                                         .arg(xml.lineNumber())
                                         .arg(attributes.value(QLatin1String("id"))));
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         }
     }
     if (xml.hasError())
-        return Fail(QStringLiteral("%1:%2: not valid XML: %3").arg(input).arg(xml.lineNumber()).arg(xml.errorString()));
+        return fail(QStringLiteral("%1:%2: not valid XML: %3").arg(input).arg(xml.lineNumber()).arg(xml.errorString()));
 
     // The names lie end to end in one array of UTF-16 code units and the entries point into
     // it by position: everything is constant data, with nothing for the loader to relocate.
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
             }
         }
         entries += "    {0x" + QByteArray::number(it.key(), 16).rightJustified(8, '0') + "u, " + QByteArray::number(start)
-            + "u, " + QByteArray::number(it.value().size()) + "u}," + Comment(it.value()) + '\n';
+            + "u, " + QByteArray::number(it.value().size()) + "u}," + comment(it.value()) + '\n';
         start += it.value().size();
     }
     if (column != 0)
@@ -138,6 +138,6 @@ int main(int argc, char** argv)
     QSaveFile out(QString::fromLocal8Bit(argv[2]));
     // Unbuffered, so that a write that fails is seen here and not lost at commit().
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(source) != source.size() || !out.commit())
-        return Fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        return fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
     return 0;
 }

@@ -7,7 +7,7 @@ namespace Ferolin::Kavendrel::Controls {
 
 namespace {
 
-bool TakesSpaceForEnter(const QObject* target)
+bool takesSpaceForEnter(const QObject* target)
 {
     if (target->inherits("QQuickAbstractButton"))
         return true;
@@ -32,7 +32,7 @@ bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !TakesSpaceForEnter(watched))
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !takesSpaceForEnter(watched))
         return false;
 
     QKeyEvent space(key->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), key->isAutoRepeat(),

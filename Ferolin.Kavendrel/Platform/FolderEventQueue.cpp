@@ -32,7 +32,7 @@ bool FolderEventQueue::Push(QList<FolderEvent> events)
         m_drainPosted = true;
         // Posted under the lock: Close() takes it too, so nothing is posted to a context
         // that its owner is about to destroy.
-        QMetaObject::invokeMethod(m_context, [self = shared_from_this()] { self->Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_context, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -47,7 +47,7 @@ void FolderEventQueue::Close()
     m_room.notify_all();
 }
 
-void FolderEventQueue::Drain()
+void FolderEventQueue::drain()
 {
     QList<FolderEvent> events;
     {

@@ -34,7 +34,7 @@ public:
     bool Closed() const { return m_closed.load(std::memory_order_acquire); }
 
 private:
-    void Drain();
+    void drain();
 
     QObject* m_context;
     DeliverFn m_deliver;

@@ -26,7 +26,7 @@ void FolderWatcher::Start(const QString& folder)
     // to Folder(); links are not resolved, or the names would differ from the caller's.
     m_folder = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
     m_queue = std::make_shared<FolderEventQueue>(
-        this, [this](QList<FolderEvent> events) { Deliver(std::move(events)); }, m_queueLimit);
+        this, [this](QList<FolderEvent> events) { deliver(std::move(events)); }, m_queueLimit);
     m_session = m_makeSession(m_folder, m_queue);
     try {
         m_thread = std::thread([session = m_session.get()] { session->Run(); });
@@ -51,7 +51,7 @@ void FolderWatcher::Stop()
     m_folder.clear();
 }
 
-void FolderWatcher::Deliver(QList<FolderEvent> events)
+void FolderWatcher::deliver(QList<FolderEvent> events)
 {
     emit EventsArrived(events);
 }

@@ -24,7 +24,7 @@ public:
     QString Folder() const override { return m_folder; }
 
 private:
-    void Deliver(QList<FolderEvent> events);
+    void deliver(QList<FolderEvent> events);
 
     FolderWatchSessionMaker m_makeSession;
     qsizetype m_queueLimit;

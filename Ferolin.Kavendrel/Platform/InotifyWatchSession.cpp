@@ -28,7 +28,7 @@ constexpr int MovePartnerWaitMs = 100;
 // Events handed over at once while a walk of a big new folder reports its entries.
 constexpr qsizetype BatchLimit = 4096;
 
-QByteArray Join(const QByteArray& folder, const char* name)
+QByteArray join(const QByteArray& folder, const char* name)
 {
     QByteArray path = folder;
     if (!path.endsWith('/'))
@@ -36,12 +36,12 @@ QByteArray Join(const QByteArray& folder, const char* name)
     return path += name;
 }
 
-bool IsSameOrBelow(const QByteArray& path, const QByteArray& folder)
+bool isSameOrBelow(const QByteArray& path, const QByteArray& folder)
 {
     return path.startsWith(folder) && (path.size() == folder.size() || path.at(folder.size()) == '/');
 }
 
-QString Reason(int error)
+QString reason(int error)
 {
     switch (error) {
     case ENOSPC:
@@ -89,8 +89,8 @@ void InotifyWatchSession::Interrupt()
 
 void InotifyWatchSession::Run()
 {
-    if (!SetUp()) {
-        Flush();
+    if (!setUp()) {
+        flush();
         return;
     }
     while (!m_ended && !m_queue->Closed()) {
@@ -99,20 +99,20 @@ void InotifyWatchSession::Run()
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            End(QStringLiteral("Waiting for changes in %1 failed: %2").arg(m_folder, qt_error_string(errno)));
+            end(QStringLiteral("Waiting for changes in %1 failed: %2").arg(m_folder, qt_error_string(errno)));
             break;
         }
         if (fds[1].revents != 0)
             break;
         if (ready == 0)
-            ResolvePendingMove();
+            resolvePendingMove();
         else
-            ReadAvailable();
-        Flush();
+            readAvailable();
+        flush();
     }
 }
 
-bool InotifyWatchSession::SetUp()
+bool InotifyWatchSession::setUp()
 {
     auto fail = [this](const QString& message) {
         m_batch.append(FolderEvent::StartFailed(m_folder, message));
@@ -124,22 +124,22 @@ bool InotifyWatchSession::SetUp()
         return fail(QStringLiteral("Cannot watch %1: %2").arg(m_folder, qt_error_string(m_wakeError)));
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0)
-        return fail(QStringLiteral("Cannot watch %1: %2").arg(m_folder, Reason(errno)));
-    m_rootWatch = AddWatch(m_root);
+        return fail(QStringLiteral("Cannot watch %1: %2").arg(m_folder, reason(errno)));
+    m_rootWatch = addWatch(m_root);
     if (m_rootWatch < 0)
-        return fail(QStringLiteral("Cannot watch %1: %2").arg(m_folder, Reason(-m_rootWatch)));
+        return fail(QStringLiteral("Cannot watch %1: %2").arg(m_folder, reason(-m_rootWatch)));
 
     QList<WalkFailure> failures;
-    Walk(m_root, false, failures);
+    walk(m_root, false, failures);
     if (m_queue->Closed())
         return false;
     m_batch.append(FolderEvent::Started(m_folder));
-    ReportFailures(failures);
-    Flush();
+    reportFailures(failures);
+    flush();
     return true;
 }
 
-int InotifyWatchSession::AddWatch(const QByteArray& folder)
+int InotifyWatchSession::addWatch(const QByteArray& folder)
 {
     // The root may be a link to the folder; below it, links are entries, not folders to
     // enter, so a link can never lead the walk in circles or out of the tree.
@@ -151,7 +151,7 @@ int InotifyWatchSession::AddWatch(const QByteArray& folder)
     return watch;
 }
 
-void InotifyWatchSession::Walk(const QByteArray& folder, bool reportEntries, QList<WalkFailure>& failures)
+void InotifyWatchSession::walk(const QByteArray& folder, bool reportEntries, QList<WalkFailure>& failures)
 {
     auto fail = [&failures](int error, const QByteArray& path) {
         // Gone or replaced by a file meanwhile: its parent reports that.
@@ -172,7 +172,7 @@ void InotifyWatchSession::Walk(const QByteArray& folder, bool reportEntries, QLi
     while (!pending.empty() && !m_queue->Closed()) {
         const QByteArray dir = std::move(pending.back());
         pending.pop_back();
-        const int watch = AddWatch(dir);
+        const int watch = addWatch(dir);
         if (watch == -ENOENT || watch == -ENOTDIR)
             continue;
         if (watch < 0)
@@ -196,9 +196,9 @@ void InotifyWatchSession::Walk(const QByteArray& folder, bool reportEntries, QLi
                 struct stat status {};
                 isFolder = fstatat(dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
             }
-            const QByteArray child = Join(dir, name);
+            const QByteArray child = join(dir, name);
             if (reportEntries) {
-                Add(FolderEventKind::Created, child, isFolder);
+                add(FolderEventKind::Created, child, isFolder);
                 m_reportedByWalk.insert(child);
             }
             if (isFolder)
@@ -208,19 +208,19 @@ void InotifyWatchSession::Walk(const QByteArray& folder, bool reportEntries, QLi
     }
 }
 
-void InotifyWatchSession::ReportFailures(const QList<WalkFailure>& failures)
+void InotifyWatchSession::reportFailures(const QList<WalkFailure>& failures)
 {
     for (const WalkFailure& failure : failures) {
         const QString path = QFile::decodeName(failure.First);
         m_batch.append(FolderEvent::Error(path,
             failure.Count == 1
-                ? QStringLiteral("Cannot watch %1: %2. Changes in it are not seen.").arg(path, Reason(failure.Errno))
+                ? QStringLiteral("Cannot watch %1: %2. Changes in it are not seen.").arg(path, reason(failure.Errno))
                 : QStringLiteral("Cannot watch %1 and %2 other folders: %3. Changes in them are not seen.")
-                      .arg(path, QString::number(failure.Count - 1), Reason(failure.Errno))));
+                      .arg(path, QString::number(failure.Count - 1), reason(failure.Errno))));
     }
 }
 
-void InotifyWatchSession::ReadAvailable()
+void InotifyWatchSession::readAvailable()
 {
     alignas(inotify_event) char buffer[64 * 1024];
     while (!m_ended && !m_queue->Closed()) {
@@ -228,7 +228,7 @@ void InotifyWatchSession::ReadAvailable()
         if (size < 0 && errno == EINTR)
             continue;
         if (size < 0 && errno != EAGAIN) {
-            End(QStringLiteral("Reading the changes in %1 failed: %2").arg(m_folder, qt_error_string(errno)));
+            end(QStringLiteral("Reading the changes in %1 failed: %2").arg(m_folder, qt_error_string(errno)));
             return;
         }
         if (size <= 0) {
@@ -239,30 +239,30 @@ void InotifyWatchSession::ReadAvailable()
         }
         for (const char* at = buffer; at < buffer + size && !m_ended;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            Handle(*event);
+            handle(*event);
             at += sizeof(inotify_event) + event->len;
         }
-        Flush();
+        flush();
     }
 }
 
-void InotifyWatchSession::Handle(const inotify_event& event)
+void InotifyWatchSession::handle(const inotify_event& event)
 {
     if (event.mask & IN_Q_OVERFLOW) {
-        ResolvePendingMove();
+        resolvePendingMove();
         // Watching again comes first, so that whoever reads the report can rely on it.
         QList<WalkFailure> failures;
-        Resync(failures);
+        resync(failures);
         if (m_ended)
             return;
         m_batch.append(FolderEvent::Overflow(m_folder));
-        ReportFailures(failures);
+        reportFailures(failures);
         return;
     }
     // Anything but its partner means the moved entry left the tree, and a folder that left
     // must be forgotten before its watch's later events are taken for changes here.
     if (m_pendingMove && !((event.mask & IN_MOVED_TO) && event.cookie == m_pendingMove->Cookie))
-        ResolvePendingMove();
+        resolvePendingMove();
     const auto found = m_folders.find(event.wd);
     if (found == m_folders.end())
         return; // a watch given up already; its last events still come in
@@ -270,13 +270,13 @@ void InotifyWatchSession::Handle(const inotify_event& event)
 
     if (event.wd == m_rootWatch && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
         if (event.mask & IN_DELETE_SELF)
-            End(QStringLiteral("The watched folder was deleted: %1").arg(m_folder));
+            end(QStringLiteral("The watched folder was deleted: %1").arg(m_folder));
         else if (event.mask & IN_MOVE_SELF)
-            End(QStringLiteral("The watched folder was moved or renamed: %1").arg(m_folder));
+            end(QStringLiteral("The watched folder was moved or renamed: %1").arg(m_folder));
         else if (event.mask & IN_UNMOUNT)
-            End(QStringLiteral("The file system of the watched folder was unmounted: %1").arg(m_folder));
+            end(QStringLiteral("The file system of the watched folder was unmounted: %1").arg(m_folder));
         else
-            End(QStringLiteral("The system stopped watching %1.").arg(m_folder));
+            end(QStringLiteral("The system stopped watching %1.").arg(m_folder));
         return;
     }
     if (event.mask & IN_IGNORED) {
@@ -293,80 +293,80 @@ void InotifyWatchSession::Handle(const inotify_event& event)
     if (event.len == 0 || event.name[0] == '\0')
         return;
 
-    const QByteArray path = Join(folder, event.name);
+    const QByteArray path = join(folder, event.name);
     const bool isFolder = (event.mask & IN_ISDIR) != 0;
 
     if (event.mask & IN_CREATE) {
         if (m_reportedByWalk.remove(path))
             return;
-        Add(FolderEventKind::Created, path, isFolder);
+        add(FolderEventKind::Created, path, isFolder);
         if (isFolder)
-            WatchNewFolder(path);
+            watchNewFolder(path);
     } else if (event.mask & IN_DELETE) {
         m_reportedByWalk.remove(path);
-        Add(FolderEventKind::Deleted, path, isFolder);
+        add(FolderEventKind::Deleted, path, isFolder);
     } else if (event.mask & (IN_MODIFY | IN_ATTRIB)) {
-        Add(FolderEventKind::Changed, path, isFolder);
+        add(FolderEventKind::Changed, path, isFolder);
     } else if (event.mask & IN_MOVED_FROM) {
         m_reportedByWalk.remove(path);
         m_pendingMove = PendingMove {event.cookie, path, isFolder};
     } else if (event.mask & IN_MOVED_TO) {
-        HandleMoveTo(path, event.cookie, isFolder);
+        handleMoveTo(path, event.cookie, isFolder);
     }
 }
 
-void InotifyWatchSession::HandleMoveTo(const QByteArray& path, std::uint32_t cookie, bool isFolder)
+void InotifyWatchSession::handleMoveTo(const QByteArray& path, std::uint32_t cookie, bool isFolder)
 {
     if (m_pendingMove && m_pendingMove->Cookie == cookie) {
         const PendingMove from = *std::exchange(m_pendingMove, std::nullopt);
-        Add(FolderEventKind::Renamed, path, isFolder, from.Path);
+        add(FolderEventKind::Renamed, path, isFolder, from.Path);
         if (isFolder)
-            Rename(from.Path, path);
+            rename(from.Path, path);
         return;
     }
     // Moved in from outside the tree.
-    Add(FolderEventKind::Created, path, isFolder);
+    add(FolderEventKind::Created, path, isFolder);
     if (isFolder)
-        WatchNewFolder(path);
+        watchNewFolder(path);
 }
 
-void InotifyWatchSession::WatchNewFolder(const QByteArray& folder)
+void InotifyWatchSession::watchNewFolder(const QByteArray& folder)
 {
     // Its entries were made before its watch existed, or came with it: the walk lists them.
     QList<WalkFailure> failures;
-    Walk(folder, true, failures);
-    ReportFailures(failures);
+    walk(folder, true, failures);
+    reportFailures(failures);
 }
 
-void InotifyWatchSession::ResolvePendingMove()
+void InotifyWatchSession::resolvePendingMove()
 {
     if (!m_pendingMove)
         return;
     const PendingMove from = *std::exchange(m_pendingMove, std::nullopt);
-    Add(FolderEventKind::Deleted, from.Path, from.IsFolder);
+    add(FolderEventKind::Deleted, from.Path, from.IsFolder);
     if (from.IsFolder)
-        Forget(from.Path);
+        forget(from.Path);
 }
 
-void InotifyWatchSession::Rename(const QByteArray& from, const QByteArray& to)
+void InotifyWatchSession::rename(const QByteArray& from, const QByteArray& to)
 {
     bool watched = false;
     for (auto& [watch, path] : m_folders) {
-        if (IsSameOrBelow(path, from)) {
+        if (isSameOrBelow(path, from)) {
             watched = watched || path.size() == from.size();
             path = to + path.mid(from.size());
         }
     }
     // Renamed before its creation was handled: nothing below it is watched yet.
     if (!watched)
-        WatchNewFolder(to);
+        watchNewFolder(to);
 }
 
-void InotifyWatchSession::Forget(const QByteArray& folder)
+void InotifyWatchSession::forget(const QByteArray& folder)
 {
     // Moved out of the tree: what happens there is no longer ours to report.
     for (auto it = m_folders.begin(); it != m_folders.end();) {
-        if (IsSameOrBelow(it->second, folder)) {
+        if (isSameOrBelow(it->second, folder)) {
             inotify_rm_watch(m_inotify, it->first);
             it = m_folders.erase(it);
         } else {
@@ -375,31 +375,31 @@ void InotifyWatchSession::Forget(const QByteArray& folder)
     }
 }
 
-void InotifyWatchSession::Resync(QList<WalkFailure>& failures)
+void InotifyWatchSession::resync(QList<WalkFailure>& failures)
 {
     // Lost events may have made, moved or removed folders: watch the tree as it is now.
     // Adding a watch to a folder watched already gives its old watch back.
     const auto before = std::exchange(m_folders, {});
     m_reportedByWalk.clear();
-    m_rootWatch = AddWatch(m_root);
+    m_rootWatch = addWatch(m_root);
     if (m_rootWatch < 0) {
-        End(QStringLiteral("The watched folder can no longer be watched: %1: %2").arg(m_folder, Reason(-m_rootWatch)));
+        end(QStringLiteral("The watched folder can no longer be watched: %1: %2").arg(m_folder, reason(-m_rootWatch)));
         return;
     }
-    Walk(m_root, false, failures);
+    walk(m_root, false, failures);
     for (const auto& [watch, path] : before) {
         if (m_folders.find(watch) == m_folders.end())
             inotify_rm_watch(m_inotify, watch);
     }
 }
 
-void InotifyWatchSession::End(const QString& message)
+void InotifyWatchSession::end(const QString& message)
 {
     m_batch.append(FolderEvent::Error(m_folder, message, true));
     m_ended = true;
 }
 
-void InotifyWatchSession::Add(FolderEventKind kind, const QByteArray& path, bool isFolder, const QByteArray& oldPath)
+void InotifyWatchSession::add(FolderEventKind kind, const QByteArray& path, bool isFolder, const QByteArray& oldPath)
 {
     FolderEvent event;
     event.Kind = kind;
@@ -409,10 +409,10 @@ void InotifyWatchSession::Add(FolderEventKind kind, const QByteArray& path, bool
     event.IsFolder = isFolder;
     m_batch.append(std::move(event));
     if (m_batch.size() >= BatchLimit)
-        Flush();
+        flush();
 }
 
-void InotifyWatchSession::Flush()
+void InotifyWatchSession::flush()
 {
     if (!m_batch.isEmpty())
         m_queue->Push(std::exchange(m_batch, {}));

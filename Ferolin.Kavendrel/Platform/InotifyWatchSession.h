@@ -45,22 +45,22 @@ private:
         bool IsFolder = false;
     };
 
-    bool SetUp();
+    bool setUp();
     // The new or existing watch of folder, or -errno.
-    int AddWatch(const QByteArray& folder);
-    void Walk(const QByteArray& folder, bool reportEntries, QList<WalkFailure>& failures);
-    void ReportFailures(const QList<WalkFailure>& failures);
-    void ReadAvailable();
-    void Handle(const inotify_event& event);
-    void HandleMoveTo(const QByteArray& path, std::uint32_t cookie, bool isFolder);
-    void WatchNewFolder(const QByteArray& folder);
-    void ResolvePendingMove();
-    void Rename(const QByteArray& from, const QByteArray& to);
-    void Forget(const QByteArray& folder);
-    void Resync(QList<WalkFailure>& failures);
-    void End(const QString& message);
-    void Add(FolderEventKind kind, const QByteArray& path, bool isFolder, const QByteArray& oldPath = {});
-    void Flush();
+    int addWatch(const QByteArray& folder);
+    void walk(const QByteArray& folder, bool reportEntries, QList<WalkFailure>& failures);
+    void reportFailures(const QList<WalkFailure>& failures);
+    void readAvailable();
+    void handle(const inotify_event& event);
+    void handleMoveTo(const QByteArray& path, std::uint32_t cookie, bool isFolder);
+    void watchNewFolder(const QByteArray& folder);
+    void resolvePendingMove();
+    void rename(const QByteArray& from, const QByteArray& to);
+    void forget(const QByteArray& folder);
+    void resync(QList<WalkFailure>& failures);
+    void end(const QString& message);
+    void add(FolderEventKind kind, const QByteArray& path, bool isFolder, const QByteArray& oldPath = {});
+    void flush();
 
     QString m_folder;
     QByteArray m_root;

@@ -283,7 +283,7 @@ public:
             }
         }
         for (;;) {
-            if (Ended())
+            if (ended())
                 return true;
             if (deadline.hasExpired())
                 return false;
@@ -292,7 +292,7 @@ public:
     }
 
 private:
-    bool Ended() const
+    bool ended() const
     {
         QFile file(QFile::decodeName(procPath(m_pid, "stat")));
         if (!file.open(QIODevice::ReadOnly))

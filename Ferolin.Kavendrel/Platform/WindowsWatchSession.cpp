@@ -19,17 +19,17 @@ constexpr DWORD ChangeFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE
 // notifications need.
 constexpr DWORD BufferBytes = 64 * 1024;
 
-QString CannotWatch(const QString& folder, DWORD error)
+QString cannotWatch(const QString& folder, DWORD error)
 {
     return QStringLiteral("Cannot watch %1: %2").arg(folder, qt_error_string(static_cast<int>(error)));
 }
 
-QString ReadingFailed(const QString& folder, DWORD error)
+QString readingFailed(const QString& folder, DWORD error)
 {
     return QStringLiteral("Reading the changes in %1 failed: %2").arg(folder, qt_error_string(static_cast<int>(error)));
 }
 
-bool IsFolder(const QString& path)
+bool isFolder(const QString& path)
 {
     const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -65,13 +65,13 @@ void WindowsWatchSession::Interrupt()
 void WindowsWatchSession::Run()
 {
     if (m_folder.isEmpty() || m_wake == nullptr) {
-        Report(FolderEvent::StartFailed(m_folder,
-            m_folder.isEmpty() ? QStringLiteral("No folder to watch.") : CannotWatch(m_folder, GetLastError())));
+        report(FolderEvent::StartFailed(m_folder,
+            m_folder.isEmpty() ? QStringLiteral("No folder to watch.") : cannotWatch(m_folder, GetLastError())));
         return;
     }
     const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_folder).utf16()));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        Report(FolderEvent::StartFailed(m_folder, QStringLiteral("Cannot watch %1: it is not a folder.").arg(m_folder)));
+        report(FolderEvent::StartFailed(m_folder, QStringLiteral("Cannot watch %1: it is not a folder.").arg(m_folder)));
         return;
     }
     const QString native = QDir::toNativeSeparators(m_folder);
@@ -79,7 +79,7 @@ void WindowsWatchSession::Run()
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
-        Report(FolderEvent::StartFailed(m_folder, CannotWatch(m_folder, GetLastError())));
+        report(FolderEvent::StartFailed(m_folder, cannotWatch(m_folder, GetLastError())));
         return;
     }
     OVERLAPPED overlapped {};
@@ -91,7 +91,7 @@ void WindowsWatchSession::Run()
     };
 
     bool reading = overlapped.hEvent != nullptr && issueRead();
-    Report(reading ? FolderEvent::Started(m_folder) : FolderEvent::StartFailed(m_folder, CannotWatch(m_folder, GetLastError())));
+    report(reading ? FolderEvent::Started(m_folder) : FolderEvent::StartFailed(m_folder, cannotWatch(m_folder, GetLastError())));
     while (reading && !m_queue->Closed()) {
         const HANDLE handles[2] = {overlapped.hEvent, m_wake};
         if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
@@ -101,10 +101,10 @@ void WindowsWatchSession::Run()
         if (!GetOverlappedResult(folder, &overlapped, &size, FALSE)) {
             const DWORD error = GetLastError();
             if (error != ERROR_NOTIFY_ENUM_DIR) {
-                Report(FolderEvent::Error(m_folder,
+                report(FolderEvent::Error(m_folder,
                     error == ERROR_ACCESS_DENIED
                         ? QStringLiteral("The watched folder was deleted or can no longer be read: %1").arg(m_folder)
-                        : ReadingFailed(m_folder, error),
+                        : readingFailed(m_folder, error),
                     true));
                 break;
             }
@@ -114,11 +114,11 @@ void WindowsWatchSession::Run()
         if (size == 0)
             m_batch.append(FolderEvent::Overflow(m_folder));
         else
-            Parse(reinterpret_cast<const unsigned char*>(buffer.data()), size);
+            parse(reinterpret_cast<const unsigned char*>(buffer.data()), size);
         reading = issueRead();
         if (!reading)
-            m_batch.append(FolderEvent::Error(m_folder, ReadingFailed(m_folder, GetLastError()), true));
-        Flush();
+            m_batch.append(FolderEvent::Error(m_folder, readingFailed(m_folder, GetLastError()), true));
+        flush();
     }
     if (reading) {
         DWORD size = 0;
@@ -128,10 +128,10 @@ void WindowsWatchSession::Run()
     if (overlapped.hEvent != nullptr)
         CloseHandle(overlapped.hEvent);
     CloseHandle(folder);
-    Flush();
+    flush();
 }
 
-void WindowsWatchSession::Parse(const unsigned char* data, unsigned long size)
+void WindowsWatchSession::parse(const unsigned char* data, unsigned long size)
 {
     const QString root = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
     for (unsigned long offset = 0; offset + sizeof(FILE_NOTIFY_INFORMATION) <= size;) {
@@ -139,25 +139,25 @@ void WindowsWatchSession::Parse(const unsigned char* data, unsigned long size)
         const QString name = QString::fromWCharArray(info->FileName, static_cast<int>(info->FileNameLength / sizeof(WCHAR)));
         const QString path = root + QDir::fromNativeSeparators(name);
         if (info->Action != FILE_ACTION_RENAMED_NEW_NAME)
-            ReportPendingOldName();
+            reportPendingOldName();
         switch (info->Action) {
         case FILE_ACTION_ADDED:
-            Add(FolderEventKind::Created, path, IsFolder(path));
+            add(FolderEventKind::Created, path, isFolder(path));
             break;
         case FILE_ACTION_REMOVED:
-            Add(FolderEventKind::Deleted, path, false);
+            add(FolderEventKind::Deleted, path, false);
             break;
         case FILE_ACTION_MODIFIED:
-            Add(FolderEventKind::Changed, path, IsFolder(path));
+            add(FolderEventKind::Changed, path, isFolder(path));
             break;
         case FILE_ACTION_RENAMED_OLD_NAME:
             m_pendingOldName = path;
             break;
         case FILE_ACTION_RENAMED_NEW_NAME:
             if (m_pendingOldName.isEmpty())
-                Add(FolderEventKind::Created, path, IsFolder(path));
+                add(FolderEventKind::Created, path, isFolder(path));
             else
-                Add(FolderEventKind::Renamed, path, IsFolder(path), std::exchange(m_pendingOldName, QString()));
+                add(FolderEventKind::Renamed, path, isFolder(path), std::exchange(m_pendingOldName, QString()));
             break;
         default:
             break;
@@ -167,22 +167,22 @@ void WindowsWatchSession::Parse(const unsigned char* data, unsigned long size)
         offset += info->NextEntryOffset;
     }
     // The two names of a rename come in one buffer: an old name alone left the tree.
-    ReportPendingOldName();
+    reportPendingOldName();
 }
 
-void WindowsWatchSession::ReportPendingOldName()
+void WindowsWatchSession::reportPendingOldName()
 {
     if (!m_pendingOldName.isEmpty())
-        Add(FolderEventKind::Deleted, std::exchange(m_pendingOldName, QString()), false);
+        add(FolderEventKind::Deleted, std::exchange(m_pendingOldName, QString()), false);
 }
 
-void WindowsWatchSession::Report(const FolderEvent& event)
+void WindowsWatchSession::report(const FolderEvent& event)
 {
     m_batch.append(event);
-    Flush();
+    flush();
 }
 
-void WindowsWatchSession::Add(FolderEventKind kind, const QString& path, bool isFolder, const QString& oldPath)
+void WindowsWatchSession::add(FolderEventKind kind, const QString& path, bool isFolder, const QString& oldPath)
 {
     FolderEvent event;
     event.Kind = kind;
@@ -192,7 +192,7 @@ void WindowsWatchSession::Add(FolderEventKind kind, const QString& path, bool is
     m_batch.append(std::move(event));
 }
 
-void WindowsWatchSession::Flush()
+void WindowsWatchSession::flush()
 {
     if (!m_batch.isEmpty())
         m_queue->Push(std::exchange(m_batch, {}));

@@ -21,11 +21,11 @@ public:
     void Interrupt() override;
 
 private:
-    void Parse(const unsigned char* data, unsigned long size);
-    void ReportPendingOldName();
-    void Report(const FolderEvent& event);
-    void Add(FolderEventKind kind, const QString& path, bool isFolder, const QString& oldPath = {});
-    void Flush();
+    void parse(const unsigned char* data, unsigned long size);
+    void reportPendingOldName();
+    void report(const FolderEvent& event);
+    void add(FolderEventKind kind, const QString& path, bool isFolder, const QString& oldPath = {});
+    void flush();
 
     QString m_folder;
     std::shared_ptr<FolderEventQueue> m_queue;

@@ -30,7 +30,7 @@ namespace {
 
 using namespace Ferolin::ApkReader;
 
-void Line(QByteArray& out, const char* key, const QString& value)
+void line(QByteArray& out, const char* key, const QString& value)
 {
     out += key;
     out += ": '";
@@ -38,27 +38,27 @@ void Line(QByteArray& out, const char* key, const QString& value)
     out += "'\n";
 }
 
-QByteArray Summary(const ApkInfo& info)
+QByteArray summary(const ApkInfo& info)
 {
     QByteArray out;
     out += "package: name='" + info.PackageName.toUtf8() + "' versionCode='" + info.VersionCode.toUtf8()
         + "' versionName='" + info.VersionName.toUtf8() + "'\n";
-    Line(out, "sdkVersion", info.MinSdkVersion);
-    Line(out, "targetSdkVersion", info.TargetSdkVersion);
+    line(out, "sdkVersion", info.MinSdkVersion);
+    line(out, "targetSdkVersion", info.TargetSdkVersion);
     for (const QString& permission : info.Permissions)
-        Line(out, "uses-permission", permission);
-    Line(out, "application-label", info.Label);
+        line(out, "uses-permission", permission);
+    line(out, "application-label", info.Label);
     for (auto it = info.Labels.cbegin(); it != info.Labels.cend(); ++it)
-        Line(out, ("application-label-" + it.key().toUtf8()).constData(), it.value());
+        line(out, ("application-label-" + it.key().toUtf8()).constData(), it.value());
     for (auto it = info.Icons.cbegin(); it != info.Icons.cend(); ++it)
-        Line(out, ("application-icon-" + it.key().toUtf8()).constData(), it.value());
-    Line(out, "application-icon", info.Icon);
-    Line(out, "launchable-activity", info.LaunchableActivity);
-    Line(out, "locales", info.Locales.join(QLatin1String("' '")));
-    Line(out, "densities", info.Densities.join(QLatin1String("' '")));
+        line(out, ("application-icon-" + it.key().toUtf8()).constData(), it.value());
+    line(out, "application-icon", info.Icon);
+    line(out, "launchable-activity", info.LaunchableActivity);
+    line(out, "locales", info.Locales.join(QLatin1String("' '")));
+    line(out, "densities", info.Densities.join(QLatin1String("' '")));
     QStringList abis(info.SupportedAbis.cbegin(), info.SupportedAbis.cend());
     abis.sort();
-    Line(out, "native-code", abis.join(QLatin1String("' '")));
+    line(out, "native-code", abis.join(QLatin1String("' '")));
     return out;
 }
 
@@ -69,7 +69,7 @@ double msSince(std::chrono::steady_clock::time_point start)
 
 // Where the time of a whole process goes. steady_clock is CLOCK_MONOTONIC on Linux, the
 // clock APKREADER_SPAWNED_AT is read from.
-int PrintSteps(const QString& file)
+int printSteps(const QString& file)
 {
     const auto entered = std::chrono::steady_clock::now();
     const char* spawnedAt = std::getenv("APKREADER_SPAWNED_AT");
@@ -119,8 +119,8 @@ int main(int argc, char** argv)
 #endif
     try {
         if (steps)
-            return PrintSteps(QString::fromLocal8Bit(argv[2]));
-        const QByteArray out = Summary(ApkReader().Read(QString::fromLocal8Bit(argv[1])));
+            return printSteps(QString::fromLocal8Bit(argv[2]));
+        const QByteArray out = summary(ApkReader().Read(QString::fromLocal8Bit(argv[1])));
         if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()) || std::fflush(stdout) != 0)
             return 1;
     } catch (const std::exception& e) {

@@ -47,7 +47,7 @@ using namespace Ferolin::ApkReader;
 
 QTextStream out(stdout);
 
-double PeakRssMiB()
+double peakRssMiB()
 {
 #ifdef Q_OS_UNIX
     rusage usage{};
@@ -63,7 +63,7 @@ struct Stats {
     double median = 0;
 };
 
-Stats Of(std::vector<double> values)
+Stats of(std::vector<double> values)
 {
     if (values.empty())
         return {};
@@ -72,7 +72,7 @@ Stats Of(std::vector<double> values)
 }
 
 template <typename F>
-Stats Time(int runs, F&& run)
+Stats time(int runs, F&& run)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -81,17 +81,17 @@ Stats Time(int runs, F&& run)
         run();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return Of(std::move(ms));
+    return of(std::move(ms));
 }
 
-QString Ms(double ms)
+QString ms(double value)
 {
-    return QString::number(ms, 'f', 2);
+    return QString::number(value, 'f', 2);
 }
 
-void PrintTimes(const QString& what, const Stats& stats, const char* per)
+void printTimes(const QString& what, const Stats& stats, const char* per)
 {
-    out << "  " << what.leftJustified(36) << " min " << Ms(stats.min) << " ms, median " << Ms(stats.median)
+    out << "  " << what.leftJustified(36) << " min " << ms(stats.min) << " ms, median " << ms(stats.median)
         << " ms per " << per << "\n";
 }
 
@@ -185,7 +185,7 @@ private:
     std::vector<std::string> m_environment;
 };
 
-qint64 TableSize(const QString& path)
+qint64 tableSize(const QString& path)
 {
     try {
         auto archive = Utils::ZipArchive::OpenFile(path);
@@ -201,7 +201,7 @@ qint64 TableSize(const QString& path)
 // Where the time of a whole apkreader-oneshot process goes, from its --steps: the median of
 // each step over the runs; "ending" is what the whole run took beyond them (static
 // destructors, the system tearing the process down, noticing its end).
-void PrintSteps(const Spawner& spawner, const QString& oneShot, const QString& file, int runs)
+void printSteps(const Spawner& spawner, const QString& oneShot, const QString& file, int runs)
 {
     const QStringList names{QStringLiteral("started"), QStringLiteral("opened"), QStringLiteral("entries"),
                             QStringLiteral("summary"), QStringLiteral("closed")};
@@ -225,11 +225,11 @@ void PrintSteps(const Spawner& spawner, const QString& oneShot, const QString& f
                              QStringLiteral("close the archive"), QStringLiteral("ending"), QStringLiteral("(the whole run)")};
     out << "  whole process, step by step (apkreader-oneshot --steps):\n";
     for (size_t k = 0; k < steps.size(); ++k)
-        PrintTimes(QStringLiteral("  ") + labels[qsizetype(k)], Of(steps[k]), "run");
+        printTimes(QStringLiteral("  ") + labels[qsizetype(k)], of(steps[k]), "run");
 }
 
 // The steps of ApkReader::Read one by one, each timed on its own.
-void PrintBreakdown(const QString& file, int runs)
+void printBreakdown(const QString& file, int runs)
 {
     const ApkResources resources = [&] {
         auto archive = Utils::ZipArchive::OpenFile(file);
@@ -243,22 +243,22 @@ void PrintBreakdown(const QString& file, int runs)
     const Arsc::ArscFile table = ArscReader::ReadSelected(tableBytes, ids);
 
     out << "  breakdown (each step alone, in this process):\n";
-    PrintTimes(QStringLiteral("  open the archive"), Time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
+    printTimes(QStringLiteral("  open the archive"), time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
     auto archive = Utils::ZipArchive::OpenFile(file);
-    PrintTimes(QStringLiteral("  walk and read entries"), Time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
-    PrintTimes(QStringLiteral("  convert the manifest"),
-               Time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
-    PrintTimes(QStringLiteral("  read the table for it"), Time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }),
+    printTimes(QStringLiteral("  walk and read entries"), time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
+    printTimes(QStringLiteral("  convert the manifest"),
+               time(runs, [&] { BinaryXmlConvert::ToXmlDocument(manifestBytes); }), "run");
+    printTimes(QStringLiteral("  read the table for it"), time(runs, [&] { ArscReader::ReadSelected(tableBytes, ids); }),
                "run");
-    PrintTimes(QStringLiteral("  fill the summary"), Time(runs, [&] {
+    printTimes(QStringLiteral("  fill the summary"), time(runs, [&] {
                    ApkInfo info;
                    handler.Execute(manifest, table, info);
                }),
                "run");
-    PrintTimes(QStringLiteral("  (the whole table)"), Time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
+    printTimes(QStringLiteral("  (the whole table)"), time(runs, [&] { ArscReader::Read(tableBytes); }), "run");
 }
 
-QStringList DefaultFiles()
+QStringList defaultFiles()
 {
     QStringList files;
     const QDir fixtures(QStringLiteral(KAVENDREL_APK_FIXTURES "/built"));
@@ -310,7 +310,7 @@ int main(int argc, char** argv)
             files << args[i];
     }
     if (files.isEmpty())
-        files = DefaultFiles();
+        files = defaultFiles();
     const QString aapt = withAapt ? QStandardPaths::findExecutable(QStringLiteral("aapt")) : QString();
     const QString oneShot = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-oneshot"));
     const QString qtCoreOnly = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-empty-qtcore"));
@@ -325,7 +325,7 @@ int main(int argc, char** argv)
     out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
         << "\n";
 #endif
-    out << "rounds per file: " << runs << ", peak memory at start: " << QString::number(PeakRssMiB(), 'f', 1) << " MiB\n";
+    out << "rounds per file: " << runs << ", peak memory at start: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
     if (aapt.isEmpty())
         out << "aapt: not compared\n";
     std::vector<Row> rows;
@@ -385,30 +385,30 @@ int main(int argc, char** argv)
             out << "  failed: a process of a round did not end with exit code 0\n";
             continue;
         }
-        PrintTimes(QStringLiteral("in-process (ApkReader::Read)"), Of(inProcess), "read");
-        PrintTimes(QStringLiteral("whole process (apkreader-oneshot)"), Of(whole), "run");
-        PrintTimes(QStringLiteral("  its start alone (--start-only)"), Of(start), "run");
-        PrintTimes(QStringLiteral("empty program, Qt Core alone"), Of(qtCore), "run");
+        printTimes(QStringLiteral("in-process (ApkReader::Read)"), of(inProcess), "read");
+        printTimes(QStringLiteral("whole process (apkreader-oneshot)"), of(whole), "run");
+        printTimes(QStringLiteral("  its start alone (--start-only)"), of(start), "run");
+        printTimes(QStringLiteral("empty program, Qt Core alone"), of(qtCore), "run");
         if (!aapt.isEmpty()) {
-            PrintTimes(QStringLiteral("aapt dump badging (whole process)"), Of(theirs), "run");
-            const Row row{QFileInfo(file).fileName(), Of(inRatio).median, Of(wholeRatio).median, Of(startRatio).median,
-                          Of(qtCoreRatio).median};
+            printTimes(QStringLiteral("aapt dump badging (whole process)"), of(theirs), "run");
+            const Row row{QFileInfo(file).fileName(), of(inRatio).median, of(wholeRatio).median, of(startRatio).median,
+                          of(qtCoreRatio).median};
             out << "  ratio in-process / aapt:              " << QString::number(row.inProcess, 'f', 2) << "\n"
                 << "  ratio whole process / aapt:           " << QString::number(row.wholeProcess, 'f', 2)
                 << " (start alone " << QString::number(row.startOnly, 'f', 2) << ", Qt Core alone "
                 << QString::number(row.qtCoreOnly, 'f', 2) << ")\n";
             rows.push_back(row);
         }
-        const qint64 table = TableSize(file);
-        out << "  peak memory so far:                   " << QString::number(PeakRssMiB(), 'f', 1)
+        const qint64 table = tableSize(file);
+        out << "  peak memory so far:                   " << QString::number(peakRssMiB(), 'f', 1)
             << " MiB (resource table " << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
             << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (breakdown) {
 #ifdef Q_OS_UNIX
-            PrintSteps(spawner, oneShot, file, runs);
+            printSteps(spawner, oneShot, file, runs);
 #endif
             try {
-                PrintBreakdown(file, runs);
+                printBreakdown(file, runs);
             } catch (const std::exception& e) {
                 out << "  breakdown failed: " << e.what() << "\n";
             }

@@ -46,9 +46,9 @@ using namespace KavendrelBench;
 
 namespace {
 
-double Max(const std::vector<double>& values) { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+double max(const std::vector<double>& values) { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -59,7 +59,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 }
 
 // The burst, written on another thread; writing gets when it ended.
-std::thread WriteOnAnotherThread(const std::vector<QByteArray>& files, std::atomic<double>& writing, const QElapsedTimer& timer)
+std::thread writeOnAnotherThread(const std::vector<QByteArray>& files, std::atomic<double>& writing, const QElapsedTimer& timer)
 {
     return std::thread([&files, &writing, &timer] {
         WriteBurst(files);
@@ -68,7 +68,7 @@ std::thread WriteOnAnotherThread(const std::vector<QByteArray>& files, std::atom
 }
 
 // Runs the event loop until done holds, looking again each time sender emits signal.
-template <class Sender, class Signal, class Done> void RunUntil(Sender* sender, Signal signal, Done done)
+template <class Sender, class Signal, class Done> void runUntil(Sender* sender, Signal signal, Done done)
 {
     if (done())
         return;
@@ -90,7 +90,7 @@ struct WatchRound {
 };
 
 // The folder watcher alone.
-WatchRound BareWatcher(const QString& root, const std::vector<QByteArray>& burst)
+WatchRound bareWatcher(const QString& root, const std::vector<QByteArray>& burst)
 {
     WatchRound round;
     const std::size_t heapBefore = HeapInUse();
@@ -108,14 +108,14 @@ WatchRound BareWatcher(const QString& root, const std::vector<QByteArray>& burst
     QElapsedTimer timer;
     timer.start();
     watcher->Start(root);
-    RunUntil(watcher.get(), &Platform::IFolderWatcher::EventsArrived, [&] { return started || errors > 0; });
+    runUntil(watcher.get(), &Platform::IFolderWatcher::EventsArrived, [&] { return started || errors > 0; });
     round.setUpMs = Ms(timer);
     round.heap = static_cast<double>(HeapInUse() - heapBefore);
 
     std::atomic<double> writing = 0;
     timer.start();
-    std::thread writer = WriteOnAnotherThread(burst, writing, timer);
-    RunUntil(watcher.get(), &Platform::IFolderWatcher::EventsArrived,
+    std::thread writer = writeOnAnotherThread(burst, writing, timer);
+    runUntil(watcher.get(), &Platform::IFolderWatcher::EventsArrived,
         [&] { return changed >= static_cast<int>(burst.size()) || errors > 0; });
     round.burstMs = Ms(timer);
     writer.join();
@@ -125,17 +125,17 @@ WatchRound BareWatcher(const QString& root, const std::vector<QByteArray>& burst
 }
 
 // The page watching the same folder: the time to its log lines.
-WatchRound PageWatch(const QString& root, const std::vector<QByteArray>& burst, const QString& lastLine)
+WatchRound pageWatch(const QString& root, const std::vector<QByteArray>& burst, const QString& lastLine)
 {
     WatchRound round;
     // The deployment markers the burst's first batch removes.
-    WriteFile(root + QStringLiteral("/deploy/2c-26-17-aa-00-01.txt"), "date");
+    writeFile(root + QStringLiteral("/deploy/2c-26-17-aa-00-01.txt"), "date");
     DeployPageViewModel page(nullptr, nullptr, nullptr, nullptr, nullptr);
     const std::size_t heapBefore = HeapInUse();
     QElapsedTimer timer;
     timer.start();
     page.SetInitFolder(root);
-    RunUntil(page.LogLines(), &ViewModels::LogLineList::CountChanged, [&] { return page.LogLines()->Count() > 0; });
+    runUntil(page.LogLines(), &ViewModels::LogLineList::CountChanged, [&] { return page.LogLines()->Count() > 0; });
     round.setUpMs = Ms(timer);
     round.heap = static_cast<double>(HeapInUse() - heapBefore);
     if (!page.LogLines()->At(0).contains(QStringLiteral("[InitFolder] Watching: ")))
@@ -143,8 +143,8 @@ WatchRound PageWatch(const QString& root, const std::vector<QByteArray>& burst, 
 
     std::atomic<double> writing = 0;
     timer.start();
-    std::thread writer = WriteOnAnotherThread(burst, writing, timer);
-    RunUntil(page.LogLines(), &ViewModels::LogLineList::CountChanged, [&] {
+    std::thread writer = writeOnAnotherThread(burst, writing, timer);
+    runUntil(page.LogLines(), &ViewModels::LogLineList::CountChanged, [&] {
         const QStringList& lines = page.LogLines()->Lines();
         return lines.constLast().endsWith(lastLine) || lines.constLast().contains(QStringLiteral("] Error: "));
     });
@@ -218,20 +218,20 @@ private:
 };
 
 // A folder whose deployment keeps the bridge busy for a while: 150 videos.
-void MakeDeployment(const QString& root)
+void makeDeployment(const QString& root)
 {
-    WriteFile(root + QStringLiteral("/init.json"), "{}");
+    writeFile(root + QStringLiteral("/init.json"), "{}");
     for (int i = 0; i < 150; ++i)
-        WriteFile(QStringLiteral("%1/videos/v%2.mp4").arg(root).arg(i), "mp4");
+        writeFile(QStringLiteral("%1/videos/v%2.mp4").arg(root).arg(i), "mp4");
 }
 
 // The page, shown, its poll on its own timer, deploying again whenever a deployment ends.
-double PageStall(const std::shared_ptr<Services::IDeviceDeployer>& deployer, const QString& folder, int ms)
+double pageStall(const std::shared_ptr<Services::IDeviceDeployer>& deployer, const QString& folder, int ms)
 {
     DeployPageViewModel page(nullptr, deployer, nullptr, nullptr, nullptr);
     page.SetIsShown(true);
     page.OnDevicesTick();
-    RunUntil(page.Devices(), &ViewModels::AdbDeviceList::CountChanged, [&] { return page.Devices()->Count() > 0; });
+    runUntil(page.Devices(), &ViewModels::AdbDeviceList::CountChanged, [&] { return page.Devices()->Count() > 0; });
     page.SetSelectedDevice(page.Devices()->At(0));
     page.SetInitFolder(folder);
     QTimer redeploy;
@@ -247,12 +247,12 @@ double PageStall(const std::shared_ptr<Services::IDeviceDeployer>& deployer, con
     redeploy.stop();
     QTimer settle;
     settle.start(20);
-    RunUntil(&settle, &QTimer::timeout, [&] { return !page.IsDeploying() && !page.IsListing(); });
+    runUntil(&settle, &QTimer::timeout, [&] { return !page.IsDeploying() && !page.IsListing(); });
     return stall;
 }
 
 // The listing on the window thread every second while a deployment runs on a worker.
-double BaselineStall(const std::shared_ptr<Services::IDeviceDeployer>& deployer, const QString& folder, int ms)
+double baselineStall(const std::shared_ptr<Services::IDeviceDeployer>& deployer, const QString& folder, int ms)
 {
     const QList<Services::AdbDeviceInfo> devices = deployer->GetDevices();
     const QString serial = devices.value(0).Serial;
@@ -290,7 +290,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     QDir().mkpath(Models::SettingData::AppPath());
-    WriteFile(Models::SettingData::InitJsonFile(), "{}");
+    writeFile(Models::SettingData::InitJsonFile(), "{}");
 
     QTemporaryDir base;
     const QString root = base.path() + QStringLiteral("/inst");
@@ -298,7 +298,7 @@ int main(int argc, char** argv)
         changeCount, rounds);
     // An installation folder the page prepared: it holds "init.json".
     const Tree tree = MakeTree(root, folderCount, fileCount);
-    WriteFile(root + QStringLiteral("/init.json"), "{}");
+    writeFile(root + QStringLiteral("/init.json"), "{}");
     const std::vector<QByteArray> burst = BurstFiles(tree, changeCount);
     const QString lastLine = QStringLiteral("]:[InitFolder] Changed: ")
         + QDir::toNativeSeparators(QDir(root).relativeFilePath(QFile::decodeName(burst.back())));
@@ -312,11 +312,11 @@ int main(int argc, char** argv)
         WatchRound bare;
         WatchRound page;
         if (round % 2 == 0) {
-            bare = BareWatcher(root, burst);
-            page = PageWatch(root, burst, lastLine);
+            bare = bareWatcher(root, burst);
+            page = pageWatch(root, burst, lastLine);
         } else {
-            page = PageWatch(root, burst, lastLine);
-            bare = BareWatcher(root, burst);
+            page = pageWatch(root, burst, lastLine);
+            bare = bareWatcher(root, burst);
         }
         if (!bare.complete || !page.complete) {
             ++incomplete;
@@ -355,23 +355,23 @@ int main(int argc, char** argv)
         QJsonArray { QJsonObject { { QStringLiteral("serial"), QStringLiteral("SER1") },
             { QStringLiteral("fields"), QStringLiteral("usb:1-1 product:quest model:Quest_3 device:eureka") } } } } });
     const QString deployment = base.path() + QStringLiteral("/deployment");
-    MakeDeployment(deployment);
+    makeDeployment(deployment);
     auto deployer = std::make_shared<SlowListing>(
         std::make_shared<Services::AdbDeviceDeployer>(KavendrelTest::FakeAdb::Executable(), false), 2000);
-    std::vector<double> pageStall, baselineStall;
+    std::vector<double> pageStalls, baselineStalls;
     for (int round = 0; round < stallRounds; ++round) {
         if (round % 2 == 0) {
-            pageStall.push_back(PageStall(deployer, deployment, stallMs));
-            baselineStall.push_back(BaselineStall(deployer, deployment, stallMs));
+            pageStalls.push_back(pageStall(deployer, deployment, stallMs));
+            baselineStalls.push_back(baselineStall(deployer, deployment, stallMs));
         } else {
-            baselineStall.push_back(BaselineStall(deployer, deployment, stallMs));
-            pageStall.push_back(PageStall(deployer, deployment, stallMs));
+            baselineStalls.push_back(baselineStall(deployer, deployment, stallMs));
+            pageStalls.push_back(pageStall(deployer, deployment, stallMs));
         }
     }
     std::printf("\nWindow thread's longest stall, %d rounds of %d ms, listing answered after 2 s, deploying:\n",
         stallRounds, stallMs);
-    std::printf("  page (listing on a worker)        median %.1f ms, worst %.1f ms\n", Median(pageStall), Max(pageStall));
+    std::printf("  page (listing on a worker)        median %.1f ms, worst %.1f ms\n", Median(pageStalls), max(pageStalls));
     std::printf("  listing on the window thread      median %.1f ms, worst %.1f ms (page %.3f x)\n",
-        Median(baselineStall), Max(baselineStall), Median(pageStall) / Median(baselineStall));
+        Median(baselineStalls), max(baselineStalls), Median(pageStalls) / Median(baselineStalls));
     return 0;
 }

@@ -36,7 +36,7 @@ using namespace KavendrelBench;
 
 namespace {
 
-int WalkWithDirIterator(const QString& root)
+int walkWithDirIterator(const QString& root)
 {
     int folders = 1;
     QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
@@ -51,7 +51,7 @@ constexpr std::uint32_t RawMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB 
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 // The least a recursive inotify watch must do: a watch per folder, found by readdir.
-int AddRawWatches(int fd, const QByteArray& root)
+int addRawWatches(int fd, const QByteArray& root)
 {
     int watches = 0;
     std::vector<QByteArray> pending {root};
@@ -80,7 +80,7 @@ struct Burst {
 };
 
 // Writes the burst on another thread while take reads its events on this one.
-template <class Take> Burst TimeBurst(const std::vector<QByteArray>& files, Take take)
+template <class Take> Burst timeBurst(const std::vector<QByteArray>& files, Take take)
 {
     Burst burst;
     QElapsedTimer timer;
@@ -97,11 +97,11 @@ template <class Take> Burst TimeBurst(const std::vector<QByteArray>& files, Take
     return burst;
 }
 
-Burst RawBurst(const QByteArray& root, const std::vector<QByteArray>& files)
+Burst rawBurst(const QByteArray& root, const std::vector<QByteArray>& files)
 {
     const int fd = inotify_init1(IN_CLOEXEC);
-    AddRawWatches(fd, root);
-    const Burst burst = TimeBurst(files, [fd](Burst& burst, int wanted) {
+    addRawWatches(fd, root);
+    const Burst burst = timeBurst(files, [fd](Burst& burst, int wanted) {
         alignas(inotify_event) char buffer[64 * 1024];
         while (burst.events < wanted && burst.errors == 0) {
             const ssize_t size = read(fd, buffer, sizeof buffer);
@@ -127,7 +127,7 @@ struct SetUp {
 };
 
 // Runs the event loop until the watcher reports what is asked for.
-template <class Done> void RunUntil(IFolderWatcher& watcher, Done done)
+template <class Done> void runUntil(IFolderWatcher& watcher, Done done)
 {
     QEventLoop loop;
     const auto connection = QObject::connect(&watcher, &IFolderWatcher::EventsArrived, &loop,
@@ -139,13 +139,13 @@ template <class Done> void RunUntil(IFolderWatcher& watcher, Done done)
     QObject::disconnect(connection);
 }
 
-SetUp StartWatcher(IFolderWatcher& watcher, const QString& root, std::size_t heapBefore)
+SetUp startWatcher(IFolderWatcher& watcher, const QString& root, std::size_t heapBefore)
 {
     QElapsedTimer timer;
     timer.start();
     watcher.Start(root);
     SetUp setUp;
-    RunUntil(watcher, [&](const QList<FolderEvent>& events) {
+    runUntil(watcher, [&](const QList<FolderEvent>& events) {
         for (const FolderEvent& event : events) {
             if (event.Kind == FolderEventKind::Started || event.Kind == FolderEventKind::StartFailed) {
                 if (event.Kind == FolderEventKind::StartFailed) {
@@ -162,10 +162,10 @@ SetUp StartWatcher(IFolderWatcher& watcher, const QString& root, std::size_t hea
     return setUp;
 }
 
-Burst WatcherBurst(IFolderWatcher& watcher, const std::vector<QByteArray>& files)
+Burst watcherBurst(IFolderWatcher& watcher, const std::vector<QByteArray>& files)
 {
-    return TimeBurst(files, [&watcher](Burst& burst, int wanted) {
-        RunUntil(watcher, [&](const QList<FolderEvent>& events) {
+    return timeBurst(files, [&watcher](Burst& burst, int wanted) {
+        runUntil(watcher, [&](const QList<FolderEvent>& events) {
             for (const FolderEvent& event : events) {
                 if (event.Kind == FolderEventKind::Changed)
                     ++burst.events;
@@ -196,34 +196,34 @@ int main(int argc, char** argv)
     const std::vector<QByteArray> burstFiles = BurstFiles(tree, changeCount);
     const QByteArray rootBytes = QFile::encodeName(root);
 
-    std::vector<double> iterate, rawSetUp, watcherSetUp, rawBurst, watcherBurst, rawWrite, watcherWrite, rawLag, watcherLag,
+    std::vector<double> iterate, rawSetUp, watcherSetUp, rawBursts, watcherBursts, rawWrite, watcherWrite, rawLag, watcherLag,
         heap;
     int watches = 0;
     int failedRounds = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const int folders = WalkWithDirIterator(root);
+        const int folders = walkWithDirIterator(root);
         iterate.push_back(Ms(timer));
 
         timer.start();
         const int fd = inotify_init1(IN_CLOEXEC);
-        watches = AddRawWatches(fd, rootBytes);
+        watches = addRawWatches(fd, rootBytes);
         rawSetUp.push_back(Ms(timer));
         close(fd);
         if (watches != folders)
             std::fprintf(stderr, "raw walk watched %d of %d folders\n", watches, folders);
 
         // Before the watcher starts, which would otherwise see this burst too.
-        const Burst raw = RawBurst(rootBytes, burstFiles);
+        const Burst raw = rawBurst(rootBytes, burstFiles);
 
         const std::size_t heapBefore = HeapInUse();
         auto watcher = CreateSystemFolderWatcher();
-        const SetUp setUp = StartWatcher(*watcher, root, heapBefore);
+        const SetUp setUp = startWatcher(*watcher, root, heapBefore);
         watcherSetUp.push_back(setUp.ms);
         heap.push_back(static_cast<double>(setUp.heap));
 
-        const Burst ours = WatcherBurst(*watcher, burstFiles);
+        const Burst ours = watcherBurst(*watcher, burstFiles);
         watcher.reset();
         if (raw.errors > 0 || ours.errors > 0 || raw.events < changeCount || ours.events < changeCount) {
             std::fprintf(stderr, "round %d: overflow or lost events (raw %d/%d, watcher %d/%d)\n", round, raw.events,
@@ -231,9 +231,9 @@ int main(int argc, char** argv)
             ++failedRounds;
             continue;
         }
-        rawBurst.push_back(raw.toLastEvent);
+        rawBursts.push_back(raw.toLastEvent);
         rawWrite.push_back(raw.writing);
-        watcherBurst.push_back(ours.toLastEvent);
+        watcherBursts.push_back(ours.toLastEvent);
         watcherWrite.push_back(ours.writing);
         rawLag.push_back(raw.toLastEvent - raw.writing);
         watcherLag.push_back(ours.toLastEvent - ours.writing);
@@ -249,11 +249,11 @@ int main(int argc, char** argv)
         ours / walk, ours / raw);
     std::printf("  watcher heap once started          %8.1f KiB (%.0f bytes per folder)\n", Median(heap) / 1024,
         Median(heap) / std::max(1, watches));
-    if (!watcherBurst.empty()) {
-        const double rawLast = Median(rawBurst);
-        const double oursLast = Median(watcherBurst);
+    if (!watcherBursts.empty()) {
+        const double rawLast = Median(rawBursts);
+        const double oursLast = Median(watcherBursts);
         std::printf("\nBurst of %d changes (median of %zu rounds), first write to last event:\n", changeCount,
-            watcherBurst.size());
+            watcherBursts.size());
         std::printf("  raw inotify reader                 %8.2f ms  (writing alone %.2f ms)\n", rawLast,
             Median(rawWrite));
         std::printf("  watcher, delivered on this thread  %8.2f ms  (writing alone %.2f ms; %.2f x raw)\n", oursLast,

@@ -156,9 +156,9 @@ struct CountingHandler : IApkInfoHandler {
 struct ReaderWithCounter : ApkReader {
     qsizetype* entries;
     explicit ReaderWithCounter(qsizetype* out) : entries(out) {}
-    std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const override
+    std::vector<std::unique_ptr<IApkInfoHandler>> getApkInfoHandlers() const override
     {
-        auto handlers = ApkReader::GetApkInfoHandlers();
+        auto handlers = ApkReader::getApkInfoHandlers();
         handlers.push_back(std::make_unique<CountingHandler>(entries));
         return handlers;
     }
@@ -180,9 +180,9 @@ struct CuttingHandler : IApkInfoHandler {
 struct ReaderThatCuts : ApkReader {
     QString path;
     explicit ReaderThatCuts(QString file) : path(std::move(file)) {}
-    std::vector<std::unique_ptr<IApkInfoHandler>> GetApkInfoHandlers() const override
+    std::vector<std::unique_ptr<IApkInfoHandler>> getApkInfoHandlers() const override
     {
-        auto handlers = ApkReader::GetApkInfoHandlers();
+        auto handlers = ApkReader::getApkInfoHandlers();
         handlers.push_back(std::make_unique<CuttingHandler>(path));
         return handlers;
     }

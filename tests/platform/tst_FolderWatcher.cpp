@@ -59,7 +59,7 @@ struct Fixture {
 };
 
 // One write, so the system reports one change.
-void Append(const QString& path)
+void append(const QString& path)
 {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(path));
@@ -67,7 +67,7 @@ void Append(const QString& path)
 }
 
 // Events as short lines relative to the watched folder; a folder ends in "/".
-QString Describe(const FolderEvent& event, const QString& root)
+QString describe(const FolderEvent& event, const QString& root)
 {
     const QString slash = event.IsFolder ? QStringLiteral("/") : QString();
     auto name = [&](const QString& path) { return QDir(root).relativeFilePath(path) + slash; };
@@ -115,7 +115,7 @@ public:
     {
         QStringList lines;
         for (qsizetype i = from; i < events.size(); ++i)
-            lines << Describe(events.at(i), m_root);
+            lines << describe(events.at(i), m_root);
         return lines;
     }
 
@@ -145,7 +145,7 @@ private:
 };
 
 // The steps of a table row: touch, mkdir, append, rm, rmtree, mv, and "wait <line>".
-void RunSteps(const QStringList& steps, const Fixture& fixture, const Recorder& recorder, qsizetype from)
+void runSteps(const QStringList& steps, const Fixture& fixture, const Recorder& recorder, qsizetype from)
 {
     for (const QString& step : steps) {
         const QString verb = step.section(QLatin1Char(' '), 0, 0);
@@ -156,7 +156,7 @@ void RunSteps(const QStringList& steps, const Fixture& fixture, const Recorder& 
         } else if (verb == QLatin1String("mkdir")) {
             QVERIFY(QDir().mkdir(fixture.Path(args.at(0))));
         } else if (verb == QLatin1String("append")) {
-            Append(fixture.Path(args.at(0)));
+            append(fixture.Path(args.at(0)));
         } else if (verb == QLatin1String("rm")) {
             QVERIFY(QFile::remove(fixture.Path(args.at(0))));
         } else if (verb == QLatin1String("rmtree")) {
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(recorder.events.constFirst().Path, fixture.root);
         const qsizetype from = recorder.events.size();
 
-        RunSteps(steps, fixture, recorder, from);
+        runSteps(steps, fixture, recorder, from);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(recorder.Settle(from, fixture), expected);
@@ -255,11 +255,11 @@ private slots:
         QVERIFY(recorder.StartOnRoot());
         const qsizetype from = recorder.events.size();
 
-        RunSteps({"touch q/a", "mv q r"}, fixture, recorder, from);
+        runSteps({"touch q/a", "mv q r"}, fixture, recorder, from);
         QVERIFY(recorder.WaitFor(QStringLiteral("Renamed q/ -> r/"), from));
         const qsizetype afterRename = recorder.events.size();
         recorder.Settle(from, fixture);
-        Append(fixture.Path("r/a"));
+        append(fixture.Path("r/a"));
         const QStringList later = recorder.Settle(afterRename, fixture);
         QVERIFY2(later.endsWith(QStringLiteral("Changed r/a")), qPrintable(later.join(" | ")));
     }
@@ -321,7 +321,7 @@ private slots:
                 QMutexLocker lock(&mutex);
                 for (const FolderEvent& event : batch) {
                     threads << QThread::currentThread();
-                    lines << Describe(event, fixture.root);
+                    lines << describe(event, fixture.root);
                 }
             },
             Qt::DirectConnection);
@@ -453,7 +453,7 @@ private slots:
         QVERIFY(recorder.StartOnRoot());
         const qsizetype from = recorder.events.size();
 
-        RunSteps({step}, fixture, recorder, from);
+        runSteps({step}, fixture, recorder, from);
         QVERIFY(recorder.WaitFor(QStringLiteral("Ended"), from));
         QCOMPARE(recorder.Lines(from), expected);
         const FolderEvent& end = recorder.events.constLast();
@@ -536,7 +536,7 @@ private slots:
             },
             WaitMs));
         const qsizetype afterOverflow = recorder.events.size();
-        Append(fixture.Path("late/f"));
+        append(fixture.Path("late/f"));
         const QStringList later = recorder.Settle(afterOverflow, fixture);
         QVERIFY2(later.contains(QStringLiteral("Changed late/f")), qPrintable(later.mid(later.size() - 5).join(" | ")));
 

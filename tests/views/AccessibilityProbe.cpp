@@ -11,7 +11,7 @@ namespace KavendrelTest {
 
 namespace {
 
-QVariantMap Describe(QAccessibleInterface* iface)
+QVariantMap describe(QAccessibleInterface* iface)
 {
     const QAccessible::State state = iface->state();
     QAccessibleActionInterface* actions = iface->actionInterface();
@@ -32,7 +32,7 @@ QVariantMap Describe(QAccessibleInterface* iface)
     };
 }
 
-void Walk(QAccessibleInterface* iface, QVariantList& out, int depth)
+void walk(QAccessibleInterface* iface, QVariantList& out, int depth)
 {
     if (depth > 64)
         return;
@@ -40,10 +40,10 @@ void Walk(QAccessibleInterface* iface, QVariantList& out, int depth)
         QAccessibleInterface* child = iface->child(i);
         if (!child || !child->isValid() || child->state().invisible)
             continue;
-        QVariantMap entry = Describe(child);
+        QVariantMap entry = describe(child);
         entry.insert(QStringLiteral("object"), QVariant::fromValue(child->object()));
         out.append(entry);
-        Walk(child, out, depth + 1);
+        walk(child, out, depth + 1);
     }
 }
 
@@ -60,14 +60,14 @@ void AccessibilityProbe::Activate()
 QVariantMap AccessibilityProbe::of(QObject* object) const
 {
     QAccessibleInterface* iface = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-    return iface && iface->isValid() ? Describe(iface) : QVariantMap();
+    return iface && iface->isValid() ? describe(iface) : QVariantMap();
 }
 
 QVariantList AccessibilityProbe::tree(QObject* root) const
 {
     QVariantList out;
     if (QAccessibleInterface* iface = root ? QAccessible::queryAccessibleInterface(root) : nullptr)
-        Walk(iface, out, 0);
+        walk(iface, out, 0);
     return out;
 }
 

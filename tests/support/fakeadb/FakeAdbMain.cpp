@@ -543,7 +543,7 @@ void appendLog(const QString& path, const QJsonObject& entry)
     log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
 }
 
-[[noreturn]] void Finish(const Reply& reply)
+[[noreturn]] void finish(const Reply& reply)
 {
     std::fwrite(reply.out.constData(), 1, static_cast<size_t>(reply.out.size()), stdout);
     std::fwrite(reply.err.constData(), 1, static_cast<size_t>(reply.err.size()), stderr);
@@ -660,5 +660,5 @@ int main(int argc, char** argv)
     bridge.Save();
     if (lock)
         lock->unlock();
-    Finish(reply);
+    finish(reply);
 }

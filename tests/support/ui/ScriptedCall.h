@@ -26,13 +26,13 @@ public:
     void Resolve(T value)
     {
         m_value = std::move(value);
-        Open();
+        open();
     }
     // The call throws std::runtime_error with this text, as a failing transport would.
     void Fail(const QString& error)
     {
         m_error = error;
-        Open();
+        open();
     }
     bool IsDone() const { return m_done; }
 
@@ -40,7 +40,7 @@ private:
     template <class>
     friend class ScriptedCall;
 
-    void Open()
+    void open()
     {
         if (m_done)
             return;
