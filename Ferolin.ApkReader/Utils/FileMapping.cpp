@@ -31,19 +31,19 @@ struct Slot {
 };
 
 constexpr int SlotCount = 256;
-Slot slots[SlotCount];
-std::uintptr_t pageSize = 4096;
-struct sigaction previousAction;
-bool handlerInstalled = false;
+Slot g_slots[SlotCount];
+std::uintptr_t g_pageSize = 4096;
+struct sigaction g_previousAction;
+bool g_handlerInstalled = false;
 
 // As if this handler were not there: the handler before it, or the system's own handling.
 void forward(int signal, siginfo_t* info, void* context)
 {
-    if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-        if (previousAction.sa_flags & SA_SIGINFO)
-            previousAction.sa_sigaction(signal, info, context);
+    if (g_previousAction.sa_handler != SIG_DFL && g_previousAction.sa_handler != SIG_IGN) {
+        if (g_previousAction.sa_flags & SA_SIGINFO)
+            g_previousAction.sa_sigaction(signal, info, context);
         else
-            previousAction.sa_handler(signal);
+            g_previousAction.sa_handler(signal);
         return;
     }
     // A fault repeats on return, now ending the process as it would have; a signal that
@@ -59,7 +59,7 @@ void forward(int signal, siginfo_t* info, void* context)
 // The slot whose mapping holds at, or nothing.
 Slot* slotHolding(std::uintptr_t at)
 {
-    for (Slot& slot : slots) {
+    for (Slot& slot : g_slots) {
         const std::uintptr_t begin = slot.Begin.load(std::memory_order_acquire);
         const std::uintptr_t end = slot.End.load(std::memory_order_acquire);
         if (begin != 0 && at >= begin && at < end)
@@ -76,7 +76,7 @@ void onBusError(int signal, siginfo_t* info, void* context)
     if (Slot* slot = info->si_code > 0 ? slotHolding(at) : nullptr) {
         // Zeros from the lost page to the end: a file cut short loses all of that at once,
         // and one fault is enough to fail the read.
-        const std::uintptr_t page = at & ~(pageSize - 1);
+        const std::uintptr_t page = at & ~(g_pageSize - 1);
         const std::uintptr_t end = slot->End.load(std::memory_order_acquire);
         if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
             != MAP_FAILED) {
@@ -95,24 +95,24 @@ bool installHandler()
     std::call_once(once, [] {
         const long size = sysconf(_SC_PAGESIZE);
         if (size > 0)
-            pageSize = std::uintptr_t(size);
+            g_pageSize = std::uintptr_t(size);
         struct sigaction action {};
         action.sa_sigaction = onBusError;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        handlerInstalled = sigaction(SIGBUS, &action, &previousAction) == 0;
+        g_handlerInstalled = sigaction(SIGBUS, &action, &g_previousAction) == 0;
     });
-    return handlerInstalled;
+    return g_handlerInstalled;
 }
 
 int claimSlot(std::uintptr_t begin, std::uintptr_t end)
 {
     for (int i = 0; i < SlotCount; ++i) {
         bool expected = false;
-        if (slots[i].Used.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
-            slots[i].Torn.store(false, std::memory_order_relaxed);
-            slots[i].End.store(end, std::memory_order_release);
-            slots[i].Begin.store(begin, std::memory_order_release);
+        if (g_slots[i].Used.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+            g_slots[i].Torn.store(false, std::memory_order_relaxed);
+            g_slots[i].End.store(end, std::memory_order_release);
+            g_slots[i].Begin.store(begin, std::memory_order_release);
             return i;
         }
     }
@@ -121,9 +121,9 @@ int claimSlot(std::uintptr_t begin, std::uintptr_t end)
 
 void releaseSlot(int i)
 {
-    slots[i].Begin.store(0, std::memory_order_release);
-    slots[i].End.store(0, std::memory_order_release);
-    slots[i].Used.store(false, std::memory_order_release);
+    g_slots[i].Begin.store(0, std::memory_order_release);
+    g_slots[i].End.store(0, std::memory_order_release);
+    g_slots[i].Used.store(false, std::memory_order_release);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ FileMapping::~FileMapping()
 
 bool FileMapping::Torn() const
 {
-    return slots[m_slot].Torn.load(std::memory_order_acquire);
+    return g_slots[m_slot].Torn.load(std::memory_order_acquire);
 }
 
 bool FileMapping::Changed() const

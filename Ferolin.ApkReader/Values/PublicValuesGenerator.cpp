@@ -116,22 +116,22 @@ int main(int argc, char** argv)
               "#include \"Ferolin.ApkReader/PublicValuesReader.h\"\n\n"
               "namespace Ferolin::ApkReader {\n\n"
               "namespace {\n\n"
-              "constexpr char16_t kNames[] = {\n"
+              "constexpr char16_t NameTable[] = {\n"
         + names
         + "};\n\n"
-          "constexpr PublicValuesReader::Entry kValues[] = {\n"
+          "constexpr PublicValuesReader::Entry ValueTable[] = {\n"
         + entries
         + "};\n\n"
           "} // namespace\n\n"
           "std::span<const PublicValuesReader::Entry> PublicValuesReader::Values()\n"
           "{\n"
-          "    return std::span<const Entry>(kValues, "
+          "    return std::span<const Entry>(ValueTable, "
         + QByteArray::number(values.size())
         + ");\n"
           "}\n\n"
           "QStringView PublicValuesReader::Entry::Name() const\n"
           "{\n"
-          "    return QStringView(kNames + NameStart, qsizetype(NameSize));\n"
+          "    return QStringView(NameTable + NameStart, qsizetype(NameSize));\n"
           "}\n\n"
           "} // namespace Ferolin::ApkReader\n";
 

@@ -19,8 +19,8 @@ namespace {
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 // Any routable public address does; the probe never sends to it.
-constexpr const char* kProbeAddress = "8.8.8.8";
-constexpr quint16 kProbePort = 65530;
+constexpr const char* ProbeAddress = "8.8.8.8";
+constexpr quint16 ProbePort = 65530;
 
 #ifdef Q_OS_WIN
 // The IPv4 or IPv6 table of listeners; the ports are in network byte order.
@@ -120,7 +120,7 @@ public:
     QHostAddress RouteProbeAddress() const override
     {
         QUdpSocket socket;
-        socket.connectToHost(QHostAddress(QString::fromLatin1(kProbeAddress)), kProbePort);
+        socket.connectToHost(QHostAddress(QString::fromLatin1(ProbeAddress)), ProbePort);
         if (socket.state() != QAbstractSocket::ConnectedState && !socket.waitForConnected(1000))
             fail(socket.errorString());
         const QHostAddress local = socket.localAddress();

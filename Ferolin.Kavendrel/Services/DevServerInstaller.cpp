@@ -40,16 +40,16 @@ namespace {
 
 // The body is taken from the network in pieces of this size, and Qt buffers at most this
 // much of it, so a download of any size holds only a few megabytes.
-constexpr qint64 kReadBufferBytes = 1024 * 1024;
-constexpr qint64 kPieceBytes = 256 * 1024;
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+constexpr qint64 PieceBytes = 256 * 1024;
 
 // Folders beside "dev" that only this class makes: an unpacking in progress, and a
 // replaced or cleared installation on its way out. A kill can leave them behind; they
 // never count as an installation and the next unpacking removes them.
-const QLatin1String kUnpackPrefix(".dev-unpack-");
-const QLatin1String kOldPrefix(".dev-old-");
+const QLatin1String UnpackPrefix(".dev-unpack-");
+const QLatin1String OldPrefix(".dev-old-");
 
-const QLatin1String kDownloadingStatus("Downloading dev server res...");
+const QLatin1String DownloadingStatus("Downloading dev server res...");
 
 [[noreturn]] void fail(const QString& message) { throw DevServerException(message); }
 
@@ -78,7 +78,7 @@ bool removePath(const QString& path)
 void removeLeftovers(const QString& contentFolder)
 {
     const QDir folder(contentFolder);
-    const QStringList names = folder.entryList({kUnpackPrefix + QLatin1Char('*'), kOldPrefix + QLatin1Char('*')},
+    const QStringList names = folder.entryList({UnpackPrefix + QLatin1Char('*'), OldPrefix + QLatin1Char('*')},
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         removePath(folder.filePath(name));
@@ -164,7 +164,7 @@ void placeInstallation(const QString& freshTree, const QString& devFolder, const
     const QFileInfo existing(devFolder);
     QString old;
     if (existing.exists() || existing.isSymLink()) {
-        old = contentFolder + QLatin1Char('/') + kOldPrefix + QUuid::createUuid().toString(QUuid::Id128);
+        old = contentFolder + QLatin1Char('/') + OldPrefix + QUuid::createUuid().toString(QUuid::Id128);
         std::error_code error;
         std::filesystem::rename(fsPath(devFolder), fsPath(old), error);
         if (error)
@@ -195,7 +195,7 @@ std::optional<QString> installArchive(const DevServerPaths& paths, const QString
         const QList<ZipEntryModes::Entry> modes = ZipEntryModes::Read(archivePath);
         checkEntries(zip, modes);
 
-        QTemporaryDir temp(paths.ContentFolder + QLatin1Char('/') + kUnpackPrefix + QStringLiteral("XXXXXX"));
+        QTemporaryDir temp(paths.ContentFolder + QLatin1Char('/') + UnpackPrefix + QStringLiteral("XXXXXX"));
         if (!temp.isValid())
             fail(QStringLiteral("A temporary folder in '%1' cannot be created: %2").arg(paths.ContentFolder, temp.errorString()));
         zip.ExtractTo(temp.path());
@@ -294,7 +294,7 @@ QCoro::Task<DevServerInstaller::Preparation> DevServerInstaller::PrepareAsync(
     if (IsInstalled())
         co_return Preparation::AlreadyInstalled;
     if (onStatus)
-        onStatus(kDownloadingStatus);
+        onStatus(DownloadingStatus);
     const std::optional<QByteArray> digest = co_await ReadDigestAsync();
     if (!digest)
         Utils::Console::WriteLine(QStringLiteral("The dev server archive is not verified: the cache holds no %1.")
@@ -366,7 +366,7 @@ QCoro::Task<> DevServerInstaller::DownloadAsync(QString address, QString archive
     std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager());
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(QNetworkRequest(url)));
     QNetworkReply* const r = reply.get();
-    r->setReadBufferSize(kReadBufferBytes);
+    r->setReadBufferSize(ReadBufferBytes);
     // The handlers below reach into this frame; however it ends, they go first.
     const Disconnect handlers{r};
 
@@ -390,7 +390,7 @@ QCoro::Task<> DevServerInstaller::DownloadAsync(QString address, QString archive
     };
     const auto drain = [&] {
         while (failure == Failure::None && r->bytesAvailable() > 0) {
-            const QByteArray piece = r->read(kPieceBytes);
+            const QByteArray piece = r->read(PieceBytes);
             if (piece.isEmpty())
                 break;
             if (expectedSha256)
@@ -475,7 +475,7 @@ void DevServerInstaller::Clear() const
     const QFileInfo dev(m_paths.DevFolder);
     if (!dev.exists() && !dev.isSymLink())
         return;
-    const QString old = m_paths.ContentFolder + QLatin1Char('/') + kOldPrefix + QUuid::createUuid().toString(QUuid::Id128);
+    const QString old = m_paths.ContentFolder + QLatin1Char('/') + OldPrefix + QUuid::createUuid().toString(QUuid::Id128);
     std::error_code error;
     std::filesystem::rename(fsPath(m_paths.DevFolder), fsPath(old), error);
     if (error)

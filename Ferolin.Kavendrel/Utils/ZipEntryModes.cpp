@@ -8,10 +8,10 @@
 
 namespace Ferolin::Kavendrel::Utils {
 namespace {
-constexpr quint32 kTypeMask = 0170000;
-constexpr quint32 kSymbolicLink = 0120000;
-constexpr quint32 kRegularFile = 0100000;
-constexpr quint32 kAnyExecute = 0111;
+constexpr quint32 TypeMask = 0170000;
+constexpr quint32 SymbolicLink = 0120000;
+constexpr quint32 RegularFile = 0100000;
+constexpr quint32 AnyExecute = 0111;
 }
 
 QList<ZipEntryModes::Entry> ZipEntryModes::Read(const QString& archivePath)
@@ -46,14 +46,14 @@ QList<ZipEntryModes::Entry> ZipEntryModes::Read(const QString& archivePath)
 
 bool ZipEntryModes::IsSymbolicLink(const Entry& entry)
 {
-    return entry.HasMode && (entry.Mode & kTypeMask) == kSymbolicLink;
+    return entry.HasMode && (entry.Mode & TypeMask) == SymbolicLink;
 }
 
 bool ZipEntryModes::IsExecutable(const Entry& entry)
 {
     // Some tools write permission bits without a file type.
-    const quint32 type = entry.Mode & kTypeMask;
-    return entry.HasMode && (type == kRegularFile || type == 0) && (entry.Mode & kAnyExecute) != 0;
+    const quint32 type = entry.Mode & TypeMask;
+    return entry.HasMode && (type == RegularFile || type == 0) && (entry.Mode & AnyExecute) != 0;
 }
 
 } // namespace Ferolin::Kavendrel::Utils

@@ -32,11 +32,11 @@ using Views::MessageBoxUtil;
 
 namespace {
 
-const QLatin1String kStart("Start");
-const QLatin1String kStop("Stop");
-const QLatin1String kDevServerTitle("DevServer");
-const QLatin1String kServerTitle("Server");
-const QLatin1String kCantClear("Can't clear server when is using.");
+const QLatin1String StartCaption("Start");
+const QLatin1String StopCaption("Stop");
+const QLatin1String DevServerTitle("DevServer");
+const QLatin1String ServerTitle("Server");
+const QLatin1String CantClear("Can't clear server when is using.");
 
 // A reset or the exit came while a start was under way.
 struct StartCancelled {};
@@ -99,7 +99,7 @@ SettingPageViewModel::SettingPageViewModel(std::shared_ptr<Services::IDevHttpSer
     , m_zelServer(QStringLiteral(""))
     , m_userServer(QStringLiteral(""))
     , m_scanServer(QStringLiteral(""))
-    , m_devContent(kStart)
+    , m_devContent(StartCaption)
 {
     LoadSettings();
 }
@@ -279,12 +279,12 @@ void SettingPageViewModel::setUpdating(bool value) const
 
 bool SettingPageViewModel::isBusy() const
 {
-    return m_devContent != kStart || m_redisProcess || m_controlServerProcess || m_starting || m_clearing;
+    return m_devContent != StartCaption || m_redisProcess || m_controlServerProcess || m_starting || m_clearing;
 }
 
 void SettingPageViewModel::toggleDevContent()
 {
-    SetDevContent(m_devContent.compare(kStart, Qt::CaseInsensitive) == 0 ? QString(kStop) : QString(kStart));
+    SetDevContent(m_devContent.compare(StartCaption, Qt::CaseInsensitive) == 0 ? QString(StopCaption) : QString(StartCaption));
 }
 
 void SettingPageViewModel::stopServers()
@@ -318,37 +318,37 @@ QCoro::Task<> SettingPageViewModel::updateAsync()
 void SettingPageViewModel::chooseAddress()
 {
     if (!m_network) {
-        notify(QStringLiteral("The network of this computer cannot be read."), kDevServerTitle, NotificationType::Error);
+        notify(QStringLiteral("The network of this computer cannot be read."), DevServerTitle, NotificationType::Error);
         return;
     }
     std::optional<int> port;
     try {
         port = NetHelper::FindAvailablePort(NetHelper::FirstDevPort, *m_network);
     } catch (const std::exception& e) {
-        notify(QStringLiteral("The ports in use cannot be read: ") + QString::fromUtf8(e.what()), kDevServerTitle,
+        notify(QStringLiteral("The ports in use cannot be read: ") + QString::fromUtf8(e.what()), DevServerTitle,
             NotificationType::Error);
         return;
     }
     if (!port) {
         notify(QStringLiteral("No free port from %1 to %2.").arg(NetHelper::FirstDevPort).arg(NetHelper::LastPort),
-            kDevServerTitle, NotificationType::Error);
+            DevServerTitle, NotificationType::Error);
         return;
     }
     const QString address = NetHelper::GetLocalIpAddress(QString::fromLatin1(NetHelper::PreferredPrefix), *m_network);
     // "http://:8000" would only fail later, where the operator no longer sees why.
     if (address.isEmpty()) {
         notify(QStringLiteral("The local IP address cannot be found; the dev server address is unchanged."),
-            kDevServerTitle, NotificationType::Error);
+            DevServerTitle, NotificationType::Error);
         return;
     }
     SetDevServer(QStringLiteral("http://") + address + QLatin1Char(':') + QString::number(*port));
-    notify(QStringLiteral("Auto set the local dev server: ") + m_devServer, kDevServerTitle, NotificationType::Success);
+    notify(QStringLiteral("Auto set the local dev server: ") + m_devServer, DevServerTitle, NotificationType::Success);
 }
 
 QCoro::Task<> SettingPageViewModel::clearAsync()
 {
     if (isBusy()) {
-        notify(kCantClear, kDevServerTitle, NotificationType::Error);
+        notify(CantClear, DevServerTitle, NotificationType::Error);
         co_return;
     }
     QPointer<SettingPageViewModel> self(this);
@@ -360,7 +360,7 @@ QCoro::Task<> SettingPageViewModel::clearAsync()
         co_return;
     // A start may have begun while the question was open.
     if (isBusy()) {
-        notify(kCantClear, kDevServerTitle, NotificationType::Error);
+        notify(CantClear, DevServerTitle, NotificationType::Error);
         co_return;
     }
     m_clearing = true;
@@ -374,17 +374,17 @@ QCoro::Task<> SettingPageViewModel::clearAsync()
         co_return;
     m_clearing = false;
     if (failure)
-        notify(*failure, kDevServerTitle, NotificationType::Error);
+        notify(*failure, DevServerTitle, NotificationType::Error);
     else
-        notify(QStringLiteral("Clear ok."), kDevServerTitle, NotificationType::Success);
+        notify(QStringLiteral("Clear ok."), DevServerTitle, NotificationType::Success);
 }
 
 QCoro::Task<> SettingPageViewModel::resetAsync()
 {
     // A start under way ends at its next step instead of starting what was just stopped.
     ++m_generation;
-    if (m_devContent != kStart)
-        SetDevContent(kStart);
+    if (m_devContent != StartCaption)
+        SetDevContent(StartCaption);
     stopServers();
 
     // Also the servers an earlier run left behind, but only those inside this program's
@@ -397,12 +397,12 @@ QCoro::Task<> SettingPageViewModel::resetAsync()
     QCoro::Task<int> redis = Utils::ProcessUtils::KillProcessesByNameAsync(DevServerPlatform::RedisProcessName(), devFolder);
     co_await std::move(redis);
     if (self)
-        self->notify(QStringLiteral("Reset"), kDevServerTitle, NotificationType::Success);
+        self->notify(QStringLiteral("Reset"), DevServerTitle, NotificationType::Success);
 }
 
 void SettingPageViewModel::startOrStop()
 {
-    if (m_devContent == kStop) {
+    if (m_devContent == StopCaption) {
         stopServers();
         toggleDevContent();
         return;
@@ -443,16 +443,16 @@ QCoro::Task<> SettingPageViewModel::startServerAsync(std::unique_ptr<QProcess> S
 QCoro::Task<> SettingPageViewModel::startAsync()
 {
     if (m_starting) {
-        notify(QStringLiteral("The dev server is starting already."), kServerTitle, NotificationType::Error);
+        notify(QStringLiteral("The dev server is starting already."), ServerTitle, NotificationType::Error);
         co_return;
     }
     if (m_clearing) {
-        notify(QStringLiteral("The dev server's files are being cleared."), kServerTitle, NotificationType::Error);
+        notify(QStringLiteral("The dev server's files are being cleared."), ServerTitle, NotificationType::Error);
         co_return;
     }
     const std::shared_ptr<const DevServerInstaller> installer = m_installer;
     if (!installer->CacheReady()) {
-        notify(QStringLiteral("Please start by Ferolin.Mini"), kServerTitle, NotificationType::Error);
+        notify(QStringLiteral("Please start by Ferolin.Mini"), ServerTitle, NotificationType::Error);
         co_return;
     }
 
@@ -519,11 +519,11 @@ QCoro::Task<> SettingPageViewModel::startAsync()
         // Nothing of a failed start keeps running behind a "Start" caption.
         stopServers();
         setStatus(*failure);
-        notify(*failure, kServerTitle, NotificationType::Error);
+        notify(*failure, ServerTitle, NotificationType::Error);
         co_return;
     }
     setStatus(QStringLiteral("Started dev server ok."));
-    notify(kStart, kServerTitle, NotificationType::Success);
+    notify(StartCaption, ServerTitle, NotificationType::Success);
     toggleDevContent();
 }
 

@@ -45,7 +45,7 @@ namespace {
 
 using namespace Ferolin::ApkReader;
 
-QTextStream out(stdout);
+QTextStream g_out(stdout);
 
 double peakRssMiB()
 {
@@ -91,7 +91,7 @@ QString ms(double value)
 
 void printTimes(const QString& what, const Stats& stats, const char* per)
 {
-    out << "  " << what.leftJustified(36) << " min " << ms(stats.min) << " ms, median " << ms(stats.median)
+    g_out << "  " << what.leftJustified(36) << " min " << ms(stats.min) << " ms, median " << ms(stats.median)
         << " ms per " << per << "\n";
 }
 
@@ -223,7 +223,7 @@ void printSteps(const Spawner& spawner, const QString& oneShot, const QString& f
     const QStringList labels{QStringLiteral("start, up to main"), QStringLiteral("open the archive"),
                              QStringLiteral("walk and read entries"), QStringLiteral("the summary"),
                              QStringLiteral("close the archive"), QStringLiteral("ending"), QStringLiteral("(the whole run)")};
-    out << "  whole process, step by step (apkreader-oneshot --steps):\n";
+    g_out << "  whole process, step by step (apkreader-oneshot --steps):\n";
     for (size_t k = 0; k < steps.size(); ++k)
         printTimes(QStringLiteral("  ") + labels[qsizetype(k)], of(steps[k]), "run");
 }
@@ -242,7 +242,7 @@ void printBreakdown(const QString& file, int runs)
     const QSet<quint32> ids = handler.EntriesNeeded(manifest).value_or(QSet<quint32>());
     const Arsc::ArscFile table = ArscReader::ReadSelected(tableBytes, ids);
 
-    out << "  breakdown (each step alone, in this process):\n";
+    g_out << "  breakdown (each step alone, in this process):\n";
     printTimes(QStringLiteral("  open the archive"), time(runs, [&] { Utils::ZipArchive::OpenFile(file); }), "run");
     auto archive = Utils::ZipArchive::OpenFile(file);
     printTimes(QStringLiteral("  walk and read entries"), time(runs, [&] { ApkReader::ReadResources(archive); }), "run");
@@ -304,7 +304,7 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--no-breakdown"))
             breakdown = false;
         else if (args[i].startsWith(QLatin1Char('-'))) {
-            out << "usage: apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]\n";
+            g_out << "usage: apkreader-bench [-n N] [--no-aapt] [--no-breakdown] [file.apk...]\n";
             return 2;
         } else
             files << args[i];
@@ -316,34 +316,34 @@ int main(int argc, char** argv)
     const QString qtCoreOnly = QDir(app.applicationDirPath()).filePath(QStringLiteral("apkreader-empty-qtcore"));
     for (const QString& program : {oneShot, qtCoreOnly}) {
         if (spawner.Run(program, program == oneShot ? QStringList{QStringLiteral("--start-only")} : QStringList()) < 0) {
-            out << "cannot run " << program << "\n";
+            g_out << "cannot run " << program << "\n";
             return 1;
         }
     }
 
 #ifndef _WIN32
-    out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
+    g_out << "TZ: " << qEnvironmentVariable("TZ") << (zoneSetHere ? " (set here, as the program does when it is unset)" : " (as given)")
         << "\n";
 #endif
-    out << "rounds per file: " << runs << ", peak memory at start: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
+    g_out << "rounds per file: " << runs << ", peak memory at start: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
     if (aapt.isEmpty())
-        out << "aapt: not compared\n";
+        g_out << "aapt: not compared\n";
     std::vector<Row> rows;
     for (const QString& file : files) {
-        out << "\n" << file << "\n";
+        g_out << "\n" << file << "\n";
         ApkReader reader;
         try {
             const auto info = reader.Read(file); // also warms the file cache
-            out << "  package " << info.PackageName << ", version " << info.VersionCode << " " << info.VersionName
+            g_out << "  package " << info.PackageName << ", version " << info.VersionCode << " " << info.VersionName
                 << ", label '" << info.Label << "', " << info.Permissions.size() << " permissions, "
                 << info.Locales.size() << " locales\n";
         } catch (const std::exception& e) {
-            out << "  failed: " << e.what() << "\n";
+            g_out << "  failed: " << e.what() << "\n";
             continue;
         }
         const QStringList aaptArgs{QStringLiteral("dump"), QStringLiteral("badging"), file};
         if (spawner.Run(oneShot, {file}) < 0 || (!aapt.isEmpty() && spawner.Run(aapt, aaptArgs) < 0)) {
-            out << "  failed: apkreader-oneshot or aapt did not read the file\n";
+            g_out << "  failed: apkreader-oneshot or aapt did not read the file\n";
             continue;
         }
 
@@ -382,7 +382,7 @@ int main(int argc, char** argv)
             }
         }
         if (failed) {
-            out << "  failed: a process of a round did not end with exit code 0\n";
+            g_out << "  failed: a process of a round did not end with exit code 0\n";
             continue;
         }
         printTimes(QStringLiteral("in-process (ApkReader::Read)"), of(inProcess), "read");
@@ -393,14 +393,14 @@ int main(int argc, char** argv)
             printTimes(QStringLiteral("aapt dump badging (whole process)"), of(theirs), "run");
             const Row row{QFileInfo(file).fileName(), of(inRatio).median, of(wholeRatio).median, of(startRatio).median,
                           of(qtCoreRatio).median};
-            out << "  ratio in-process / aapt:              " << QString::number(row.inProcess, 'f', 2) << "\n"
+            g_out << "  ratio in-process / aapt:              " << QString::number(row.inProcess, 'f', 2) << "\n"
                 << "  ratio whole process / aapt:           " << QString::number(row.wholeProcess, 'f', 2)
                 << " (start alone " << QString::number(row.startOnly, 'f', 2) << ", Qt Core alone "
                 << QString::number(row.qtCoreOnly, 'f', 2) << ")\n";
             rows.push_back(row);
         }
         const qint64 table = tableSize(file);
-        out << "  peak memory so far:                   " << QString::number(peakRssMiB(), 'f', 1)
+        g_out << "  peak memory so far:                   " << QString::number(peakRssMiB(), 'f', 1)
             << " MiB (resource table " << QString::number(table / 1048576.0, 'f', 1) << " MiB inflated, 3x = "
             << QString::number(3 * table / 1048576.0, 'f', 1) << " MiB)\n";
         if (breakdown) {
@@ -410,18 +410,18 @@ int main(int argc, char** argv)
             try {
                 printBreakdown(file, runs);
             } catch (const std::exception& e) {
-                out << "  breakdown failed: " << e.what() << "\n";
+                g_out << "  breakdown failed: " << e.what() << "\n";
             }
         }
-        out.flush();
+        g_out.flush();
     }
 
     if (!rows.empty()) {
-        out << "\nmedian ratios against aapt dump badging (" << runs << " rounds each):\n"
+        g_out << "\nmedian ratios against aapt dump badging (" << runs << " rounds each):\n"
             << "  " << QStringLiteral("file").leftJustified(24)
             << " in-process  whole process  (start alone)  (Qt Core alone)\n";
         for (const Row& row : rows)
-            out << "  " << row.file.leftJustified(24) << " " << QString::number(row.inProcess, 'f', 2).rightJustified(10)
+            g_out << "  " << row.file.leftJustified(24) << " " << QString::number(row.inProcess, 'f', 2).rightJustified(10)
                 << "  " << QString::number(row.wholeProcess, 'f', 2).rightJustified(13) << "  "
                 << QString::number(row.startOnly, 'f', 2).rightJustified(13) << "  "
                 << QString::number(row.qtCoreOnly, 'f', 2).rightJustified(15) << "\n";

@@ -42,7 +42,7 @@ Q_DECLARE_METATYPE(ApkTest::ZipItem)
 
 namespace {
 
-constexpr int kLongWaitMs = 60000;
+constexpr int LongWaitMs = 60000;
 
 // What the fake wrote about its starts: the lines of its log.
 QStringList logOf(const QString& folder, const QString& server)
@@ -125,7 +125,7 @@ public:
     QCoro::Task<bool> UpdateContentAsync() override
     {
         const std::shared_ptr<Services::DevHttpService> real = m_real;
-        for (int waited = 0; waited < kLongWaitMs && !listening(); waited += 20) {
+        for (int waited = 0; waited < LongWaitMs && !listening(); waited += 20) {
             QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(20));
             co_await std::move(pause);
         }
@@ -205,7 +205,7 @@ struct DevServerFixture : KavendrelTest::ViewModelFixture {
     bool Press()
     {
         Page->StartStopCommand()->execute();
-        return QTest::qWaitFor([this] { return !Page->IsStarting(); }, kLongWaitMs);
+        return QTest::qWaitFor([this] { return !Page->IsStarting(); }, LongWaitMs);
     }
 };
 
@@ -225,7 +225,7 @@ private slots:
         f.Page->StartStopCommand()->execute();
         QVERIFY(f.Page->IsStarting());
         QVERIFY(f.Main->UpdatingFlag);
-        QVERIFY(QTest::qWaitFor([&] { return !f.Page->IsStarting(); }, kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !f.Page->IsStarting(); }, LongWaitMs));
 
         QCOMPARE(f.Page->DevContent(), QStringLiteral("Stop"));
         QVERIFY(!f.Main->UpdatingFlag);
@@ -254,7 +254,7 @@ private slots:
 
         QVERIFY(f.Press());
         QCOMPARE(f.Page->DevContent(), QStringLiteral("Start"));
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pidOf(redis)) && !alive(pidOf(control)); }, kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !alive(pidOf(redis)) && !alive(pidOf(control)); }, LongWaitMs));
 
         f.Statuses.clear();
         QVERIFY(f.Press());
@@ -286,18 +286,18 @@ private slots:
         QProcess outsider, leftover;
         outsider.start(elsewhere, {});
         leftover.start(f.Paths().RedisExecutable, {});
-        QVERIFY(outsider.waitForStarted(kLongWaitMs));
-        QVERIFY(leftover.waitForStarted(kLongWaitMs));
+        QVERIFY(outsider.waitForStarted(LongWaitMs));
+        QVERIFY(leftover.waitForStarted(LongWaitMs));
 
         f.Page->ResetCommand()->execute();
         QCOMPARE(f.Page->DevContent(), QStringLiteral("Start"));
-        QVERIFY(QTest::qWaitFor([&] { return f.LastMessage().Text == QStringLiteral("Reset"); }, kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return f.LastMessage().Text == QStringLiteral("Reset"); }, LongWaitMs));
         QVERIFY(sameMessage(f.LastMessage(), QStringLiteral("Reset"), QStringLiteral("DevServer"), NotificationType::Success));
-        QVERIFY(QTest::qWaitFor([&] { return !alive(redis) && !alive(control); }, kLongWaitMs));
-        QVERIFY(leftover.state() == QProcess::NotRunning || leftover.waitForFinished(kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !alive(redis) && !alive(control); }, LongWaitMs));
+        QVERIFY(leftover.state() == QProcess::NotRunning || leftover.waitForFinished(LongWaitMs));
         QCOMPARE(outsider.state(), QProcess::Running);
         outsider.kill();
-        outsider.waitForFinished(kLongWaitMs);
+        outsider.waitForFinished(LongWaitMs);
     }
 
     // A reset while a start is under way ends that start at its next step: nothing is
@@ -308,8 +308,8 @@ private slots:
         f.Page->StartStopCommand()->execute();
         QVERIFY(f.Page->IsStarting());
         f.Page->ResetCommand()->execute();
-        QVERIFY(QTest::qWaitFor([&] { return !f.Page->IsStarting(); }, kLongWaitMs));
-        QVERIFY(QTest::qWaitFor([&] { return f.LastMessage().Text == QStringLiteral("Reset"); }, kLongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !f.Page->IsStarting(); }, LongWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return f.LastMessage().Text == QStringLiteral("Reset"); }, LongWaitMs));
 
         QCOMPARE(f.Page->DevContent(), QStringLiteral("Start"));
         QVERIFY(!f.Main->UpdatingFlag);
@@ -384,7 +384,7 @@ private slots:
         const QStringList redis = f.Latest("redis-server");
         QCOMPARE(!redis.isEmpty(), redisStarted);
         if (redisStarted) {
-            QVERIFY(QTest::qWaitFor([&] { return !alive(pidOf(redis)); }, kLongWaitMs));
+            QVERIFY(QTest::qWaitFor([&] { return !alive(pidOf(redis)); }, LongWaitMs));
             return;
         }
         QCOMPARE(FileTree(f.Profile).filter(QRegularExpression(QStringLiteral("^(?!.Ferolin/") + cache + QLatin1Char(')'))), before);

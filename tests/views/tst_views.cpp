@@ -13,12 +13,12 @@
 class Setup : public QObject {
     Q_OBJECT
 
-    static constexpr const char* kSchemes[] = { "http", "https", "mailto" };
+    static constexpr const char* Schemes[] = { "http", "https", "mailto" };
 
 public:
     ~Setup() override
     {
-        for (const char* scheme : kSchemes)
+        for (const char* scheme : Schemes)
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
@@ -29,7 +29,7 @@ public slots:
         // As with a screen reader attached: every view test sees what one would.
         KavendrelTest::AccessibilityProbe::Activate();
         // No view test opens the real browser.
-        for (const char* scheme : kSchemes)
+        for (const char* scheme : Schemes)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
         // Each test file runs in an engine of its own and gets a fixture of its own.
         qmlRegisterSingletonType<KavendrelTest::ViewsFixture>("KavendrelTest", 1, 0, "Fixture",
