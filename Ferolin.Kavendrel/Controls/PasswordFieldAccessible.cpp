@@ -30,7 +30,6 @@ bool g_installed = false;
 
 PasswordFieldAccessible::PasswordFieldAccessible(QQuickItem* field)
     : QAccessibleObject(field)
-    , m_field(field)
 {
 }
 
@@ -42,9 +41,10 @@ void PasswordFieldAccessible::Install()
     QAccessible::installFactory(createForPasswordField);
 }
 
+// Null once the field is gone (the base class watches it).
 QQuickItem* PasswordFieldAccessible::field() const
 {
-    return m_field.data();
+    return static_cast<QQuickItem*>(object());
 }
 
 // The `Accessible` attached object is a child of the item it is attached to.
@@ -58,11 +58,6 @@ QString PasswordFieldAccessible::description() const
             return child->property("description").toString();
     }
     return {};
-}
-
-bool PasswordFieldAccessible::isValid() const
-{
-    return field() != nullptr;
 }
 
 // The nearest enclosing item that lists this field among its accessible children, as

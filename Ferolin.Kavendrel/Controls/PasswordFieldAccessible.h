@@ -3,7 +3,6 @@
 #include "Ferolin.Kavendrel/UiLibrary.h"
 
 #include <QAccessibleObject>
-#include <QPointer>
 
 class QQuickItem;
 
@@ -21,7 +20,6 @@ public:
     // on; again is a no-op.
     static void Install();
 
-    bool isValid() const override;
     QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;
@@ -41,8 +39,6 @@ public:
 private:
     QQuickItem* field() const;
     QString description() const;
-
-    QPointer<QQuickItem> m_field;
 };
 
 } // namespace Ferolin::Kavendrel::Controls
