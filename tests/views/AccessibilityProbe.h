@@ -21,8 +21,10 @@ public:
     // after it went on, so the runner calls it before any view is built.
     static void Activate();
 
-    // { role (an Accessible.Role value), name, description, actions (their names),
-    // focusable, focused, checked, selected }; empty for an object without an interface.
+    // { role (an Accessible.Role value), name, description, value, text (what its text
+    // interface reads out, if it has one), password, indexInParent (its place among its
+    // parent's children, -1 without a parent), actions (their names), focusable, focused,
+    // checked, selected }; empty for an object without an interface.
     Q_INVOKABLE QVariantMap of(QObject* object) const;
     // Every visible object under a window or item, depth first, each as of() gives it
     // plus "object".
